@@ -1,0 +1,179 @@
+#include "console/console.h"
+
+#include "console/plateforme.h"
+
+#include <climits>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+constexpr const char* SEQUENCE_EFFACER = "\033[H\033[2J";
+constexpr const char* INVITE_PAUSE = "Appuyez sur une touche pour continuer...";
+
+// Les blancs de "%d" et "%s" dans la locale "C".
+bool est_blanc(int car) {
+    return car == ' ' || car == '\t' || car == '\n' || car == '\v' || car == '\f' || car == '\r';
+}
+
+// Saute les blancs ; faux quand l'entrée est finie.
+bool sauter_blancs(std::istream& entree) {
+    for (;;) {
+        const int car = entree.peek();
+        if (car == std::istream::traits_type::eof()) return false;
+        if (!est_blanc(car)) return true;
+        entree.get();
+    }
+}
+
+// Jette le reste de la ligne, saut de ligne compris ; faux si l'entrée finit avant lui.
+bool jeter_ligne(std::istream& entree) {
+    for (;;) {
+        const int car = entree.get();
+        if (car == std::istream::traits_type::eof()) return false;
+        if (car == '\n') return true;
+    }
+}
+
+bool est_chiffre(int car) { return car >= '0' && car <= '9'; }
+
+// Un octet de suite UTF-8 (10xxxxxx) ne commence pas de caractère.
+bool est_suite_utf8(int car) { return (car & 0xC0) == 0x80; }
+
+// Les cinq lettres accentuées du jeu, en UTF-8 et dans la page de code 850.
+struct lettre_accentuee {
+    char utf8_second;  // l'octet qui suit 0xC3
+    char code_850;
+};
+constexpr lettre_accentuee LETTRES[] = {
+    {'\xA9', '\x82'},  // é
+    {'\xA2', '\x83'},  // â
+    {'\xA0', '\x85'},  // à
+    {'\xAA', '\x88'},  // ê
+    {'\x89', '\x90'},  // É
+};
+
+void ajouter_modele(std::string& texte, std::string_view modele) {
+    if (CONSOLE_UTF8) {
+        texte += modele;
+        return;
+    }
+    for (std::size_t i = 0; i < modele.size(); ++i) {
+        if (modele[i] == '\xC3' && i + 1 < modele.size()) {
+            for (const lettre_accentuee& lettre : LETTRES) {
+                if (modele[i + 1] == lettre.utf8_second) {
+                    texte += lettre.code_850;
+                    ++i;
+                    break;
+                }
+            }
+            if (modele[i] != '\xC3') continue;
+        }
+        texte += modele[i];
+    }
+}
+
+}  // namespace
+
+void effacer_ecran(console& c) {
+    c.sortie.flush();
+    if (c.sortie_terminal) {
+        effacer_terminal(c);
+    } else {
+        c.sortie << SEQUENCE_EFFACER;
+    }
+}
+
+void pause_console(console& c) {
+    c.sortie.flush();
+    if (c.entree_terminal) {
+        pause_terminal(c);
+    } else {
+        c.sortie << INVITE_PAUSE << '\n';
+    }
+}
+
+void attendre_touche(console& c) {
+    c.sortie.flush();
+    if (c.entree_terminal) lire_touche();
+}
+
+// Pour les terminaux POSIX, qui effacent comme un tube et affichent leur propre invite.
+void effacer_par_sequence(console& c) { c.sortie << SEQUENCE_EFFACER << std::flush; }
+void ecrire_invite_pause(console& c) { c.sortie << INVITE_PAUSE << std::flush; }
+
+lecture lire_entier(console& c, int& variable) {
+    c.sortie.flush();
+    std::istream& entree = c.entree;
+    if (!sauter_blancs(entree)) return lecture::fin;
+
+    const int signe = entree.peek();
+    const bool negatif = signe == '-';
+    if (signe == '-' || signe == '+') entree.get();
+
+    // Accumulé en valeur absolue négative : INT_MIN tient, INT_MAX + 1 déborde.
+    long long valeur = 0;
+    bool chiffres = false;
+    bool deborde = false;
+    while (est_chiffre(entree.peek())) {
+        chiffres = true;
+        if (!deborde) {
+            valeur = valeur * 10 - (entree.peek() - '0');
+            deborde = valeur < INT_MIN;
+        }
+        entree.get();
+    }
+    if (!chiffres) {
+        if (entree.peek() == std::istream::traits_type::eof()) return lecture::fin;
+        // Un jeton qui n'est pas un nombre : la ligne part, la fin ne vient qu'après elle.
+        return jeter_ligne(entree) ? lecture::sans_valeur : lecture::fin;
+    }
+    if (!negatif) {
+        valeur = -valeur;
+        deborde = deborde || valeur > INT_MAX;
+    }
+    if (deborde) {
+        jeter_ligne(entree);
+        return lecture::sans_valeur;
+    }
+    variable = static_cast<int>(valeur);
+    return lecture::valeur;
+}
+
+lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]) {
+    c.sortie.flush();
+    std::istream& entree = c.entree;
+    if (!sauter_blancs(entree)) return lecture::fin;
+
+    std::size_t longueur = 0;
+    int caracteres = 0;
+    for (int car = entree.peek(); car != std::istream::traits_type::eof() && !est_blanc(car);
+         car = entree.peek()) {
+        entree.get();
+        const bool nouveau = !CONSOLE_UTF8 || !est_suite_utf8(car);
+        if (nouveau) ++caracteres;
+        // Au-delà de la limite, le reste du mot est lu et jeté.
+        if (caracteres <= PSEUDO_MAX_CARACTERES && longueur + 1 < TAILLE_PSEUDO) {
+            tampon[longueur++] = static_cast<char>(car);
+        }
+    }
+    tampon[longueur] = '\0';
+    return lecture::valeur;
+}
+
+int tirer(console& c, int n) { return static_cast<int>(c.generateur() % static_cast<unsigned>(n)); }
+
+std::string composer(std::string_view modele, std::string_view mot) {
+    std::string texte;
+    texte.reserve(modele.size() + mot.size());
+    for (std::size_t debut = 0;;) {
+        const std::size_t place = modele.find("%s", debut);
+        ajouter_modele(texte, modele.substr(debut, place - debut));
+        if (place == std::string_view::npos) break;
+        texte += mot;
+        debut = place + 2;
+    }
+    return texte;
+}
+
+void ecrire(console& c, std::string_view modele, std::string_view mot) { c.sortie << composer(modele, mot); }

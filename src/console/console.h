@@ -1,0 +1,61 @@
+// La console du jeu : tout ce qui parle aux joueurs ou à la plateforme passe par ici.
+//
+// Le reste du jeu n'inclut jamais d'en-tête de plateforme : la partie commune
+// (console.cpp) lit et écrit les flux donnés, la partie propre à la plateforme
+// (console_posix.cpp ou console_windows.cpp, choisie par CMake) efface l'écran,
+// attend une touche et remplace les fichiers de sauvegarde.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <iosfwd>
+#include <random>
+#include <string>
+#include <string_view>
+
+// Un pseudonyme garde au plus 20 caractères ; en UTF-8 un caractère tient sur 4 octets.
+inline constexpr int PSEUDO_MAX_CARACTERES = 20;
+inline constexpr std::size_t TAILLE_PSEUDO = 4 * PSEUDO_MAX_CARACTERES + 1;
+
+// Le contexte de console que le pilote possède avec l'état de la partie.
+// main le lie à l'entrée et à la sortie standard ; les tests à des flux en mémoire.
+struct console {
+    std::istream& entree;
+    std::ostream& sortie;
+    std::ostream& erreurs;
+    std::mt19937 generateur;
+    bool entree_terminal = false;  // l'entrée standard est un terminal
+    bool sortie_terminal = false;  // la sortie standard est un terminal
+};
+
+// Ce que rend une lecture.
+enum class lecture {
+    valeur,       // la variable a reçu une valeur
+    sans_valeur,  // pas un nombre (le reste de la ligne est jeté) : à refuser
+    fin,          // fin de l'entrée : la partie s'arrête
+};
+
+// Les cinq opérations de console.
+void effacer_ecran(console& c);
+void pause_console(console& c);
+void attendre_touche(console& c);
+lecture lire_entier(console& c, int& variable);
+lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]);
+
+// Un tirage du générateur réduit modulo n (8 pour une ligne ou une colonne, 4 pour une direction).
+int tirer(console& c, int n);
+
+// Les textes du jeu sont écrits en UTF-8 dans les sources ; composer() les met dans
+// l'encodage de la console (UTF-8, ou page de code 850 sous Windows) et remplace
+// chaque « %s » par mot, copié tel quel : un pseudonyme n'est jamais un format.
+std::string composer(std::string_view modele, std::string_view mot = {});
+void ecrire(console& c, std::string_view modele, std::string_view mot = {});
+
+// Propre à la plateforme.
+extern const bool CONSOLE_UTF8;  // vrai hors Windows : accents et pseudonymes en UTF-8
+bool entree_est_terminal();
+bool sortie_est_terminal();
+// Pousse sur le disque un fichier écrit et vidé ; faux en cas d'échec (errno renseigné).
+bool synchroniser_fichier(std::FILE* fichier);
+// Renomme temporaire en nom, en remplaçant nom s'il existe ; faux en cas d'échec (errno renseigné).
+bool remplacer_fichier(const char* temporaire, const char* nom);

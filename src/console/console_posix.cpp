@@ -1,0 +1,77 @@
+// La console et les fichiers sur les systèmes POSIX (Linux, macOS).
+#include "console/console.h"
+
+#include "console/plateforme.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ostream>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+const bool CONSOLE_UTF8 = true;
+
+namespace {
+
+// Le mode du terminal à remettre : global parce qu'un gestionnaire de signal doit le lire.
+struct termios mode_sauve;
+volatile std::sig_atomic_t mode_a_remettre = 0;
+
+constexpr int SIGNAUX[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Remet le terminal puis laisse le signal finir le processus comme il l'aurait fait.
+extern "C" void finir_sur_signal(int signal) {
+    if (mode_a_remettre) tcsetattr(STDIN_FILENO, TCSANOW, &mode_sauve);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void effacer_terminal(console& c) { effacer_par_sequence(c); }
+
+void pause_terminal(console& c) {
+    ecrire_invite_pause(c);
+    lire_touche();
+    c.sortie << '\n';
+}
+
+void lire_touche() {
+    if (tcgetattr(STDIN_FILENO, &mode_sauve) != 0) return;
+    struct termios brut = mode_sauve;
+    brut.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    brut.c_cc[VMIN] = 1;
+    brut.c_cc[VTIME] = 0;
+
+    struct sigaction action = {};
+    action.sa_handler = finir_sur_signal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction anciennes[sizeof SIGNAUX / sizeof SIGNAUX[0]];
+    for (std::size_t i = 0; i < sizeof SIGNAUX / sizeof SIGNAUX[0]; ++i) {
+        sigaction(SIGNAUX[i], &action, &anciennes[i]);
+    }
+
+    mode_a_remettre = 1;
+    // TCSANOW : ce que le joueur a déjà tapé reste dans la file du terminal.
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &brut) == 0) {
+        // Une seule lecture : une touche qui envoie plusieurs octets compte pour une.
+        char touche[32];
+        while (read(STDIN_FILENO, touche, sizeof touche) < 0 && errno == EINTR) {
+        }
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &mode_sauve);
+    mode_a_remettre = 0;
+
+    for (std::size_t i = 0; i < sizeof SIGNAUX / sizeof SIGNAUX[0]; ++i) {
+        sigaction(SIGNAUX[i], &anciennes[i], nullptr);
+    }
+}
+
+bool entree_est_terminal() { return isatty(STDIN_FILENO) == 1; }
+bool sortie_est_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool synchroniser_fichier(std::FILE* fichier) { return fsync(fileno(fichier)) == 0; }
+
+bool remplacer_fichier(const char* temporaire, const char* nom) { return std::rename(temporaire, nom) == 0; }

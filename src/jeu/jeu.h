@@ -1,0 +1,40 @@
+// Le déroulement d'une partie : le pilote, les deux placements et l'échange de tirs.
+//
+// Chaque opération qui lit l'entrée rend vrai tant que la partie continue, faux
+// quand elle s'arrête (valeur d'arrêt du joueur 1 ou fin de l'entrée) ; le pilote
+// affiche alors « PARTIE STOPPEE » et rend le code de sortie.
+#pragma once
+
+#include "console/console.h"
+#include "jeu/etat_partie.h"
+
+enum class joueur { j1, j2 };
+
+// Toute la partie, de l'écran titre à l'arrêt ; rend le code de sortie du processus.
+int jouer(etat_partie& e, console& c);
+
+// Les règles puis les deux flottes, placées et enregistrées ; les scores à 0.
+[[nodiscard]] bool nouvelle_partie(etat_partie& e, console& c);
+
+// Le joueur tape les neuf cases de sa flotte, qui est ensuite enregistrée.
+[[nodiscard]] bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui);
+
+// Tire la flotte du PC dans g jusqu'à ce qu'elle soit acceptée ; rend le nombre d'essais.
+int tirer_flotte_pc(grille& g, console& c);
+// La flotte du PC : tirée, montrée une fois, enregistrée.
+void placer_flotte_pc(etat_partie& e, console& c);
+
+// Un échange : le tir du joueur 1, celui du joueur 2 ou du PC, puis l'enregistrement.
+[[nodiscard]] bool tour_de_jeu(etat_partie& e, console& c);
+
+// Résout un tir accepté sur la case (ligne, colonne), de 0 à 7 : annonce, marque, points, victoire.
+void traiter_tir(etat_partie& e, console& c, joueur tireur, int ligne, int colonne);
+
+// Ce qu'ont donné les lectures de x et y (dans e.x et e.y).
+enum class saisie { valide, hors_grille, arret, fin };
+// Lit x puis y ; « arret » seulement si arret_permis et que l'un des deux vaut ARRET.
+saisie lire_coordonnees(etat_partie& e, console& c, bool arret_permis);
+
+// Les points d'un coup au but sur la lettre donnée, pour un score avant le coup.
+int points_du_tir(char lettre, int score);
+bool est_navire(char lettre);

@@ -1,0 +1,15 @@
+// Le point d'entrée : lie la console à l'entrée et à la sortie standard, puis joue.
+#include "console/console.h"
+#include "jeu/etat_partie.h"
+#include "jeu/jeu.h"
+
+#include <ctime>
+#include <iostream>
+
+int main() {
+    console c{std::cin, std::cout, std::cerr, std::mt19937(static_cast<std::mt19937::result_type>(std::time(nullptr)))};
+    c.entree_terminal = entree_est_terminal();
+    c.sortie_terminal = sortie_est_terminal();
+    etat_partie e;
+    return jouer(e, c);
+}

@@ -1,0 +1,100 @@
+// Le placement d'une flotte, case par case par un joueur, ou au hasard par le PC.
+#include "jeu/jeu.h"
+
+#include "jeu/textes.h"
+#include "sauvegarde/sauvegarde.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace {
+
+struct navire {
+    char lettre;
+    int cases;
+    const char* invite;
+};
+
+// Dans l'ordre du placement.
+constexpr navire FLOTTE[] = {
+    {'T', 2, textes::INVITE_TORPILLEUR},
+    {'C', 3, textes::INVITE_CROISEUR},
+    {'P', 4, textes::INVITE_PORTE_AVIONS},
+};
+constexpr int CASES_DE_LA_FLOTTE = 2 + 3 + 4;
+
+// Les directions tirées par le PC : haut, droite, bas, gauche.
+constexpr int PAS_LIGNE[] = {-1, 0, 1, 0};
+constexpr int PAS_COLONNE[] = {0, 1, 0, -1};
+
+bool dans_les_bornes(int ligne, int colonne) { return ligne >= 0 && ligne < COTE && colonne >= 0 && colonne < COTE; }
+
+}  // namespace
+
+saisie lire_coordonnees(etat_partie& e, console& c, bool arret_permis) {
+    ecrire(c, textes::ENTREZ_X);
+    const lecture x = lire_entier(c, e.x);
+    if (x == lecture::fin) return saisie::fin;
+    ecrire(c, textes::ENTREZ_Y);
+    const lecture y = lire_entier(c, e.y);
+    if (y == lecture::fin) return saisie::fin;
+    // La valeur d'arrêt passe avant toute vérification de la case.
+    if (arret_permis && ((x == lecture::valeur && e.x == ARRET) || (y == lecture::valeur && e.y == ARRET))) {
+        return saisie::arret;
+    }
+    if (x == lecture::valeur && y == lecture::valeur && dans_la_grille(e.x, e.y)) return saisie::valide;
+    return saisie::hors_grille;
+}
+
+bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui) {
+    grille& flotte = qui == joueur::j1 ? e.grille_j1 : e.grille_j2;
+    for (const navire& n : FLOTTE) {
+        ecrire(c, n.invite);
+        for (int i = 0; i < n.cases; ++i) {
+            for (;;) {
+                const saisie s = lire_coordonnees(e, c, false);
+                if (s == saisie::fin) return false;
+                if (s == saisie::valide) break;
+                ecrire(c, textes::HORS_GRILLE);
+            }
+            // Rien ne lie les cases d'un navire : une case déjà prise change de lettre.
+            flotte[indice_case(e.x, e.y)] = n.lettre;
+            effacer_ecran(c);
+            afficher_grille(c.sortie, flotte);
+        }
+    }
+    ecrire_grille(flotte, qui == joueur::j1 ? FICHIER_GRILLE_J1 : FICHIER_GRILLE_J2, c.erreurs);
+    pause_console(c);
+    effacer_ecran(c);
+    return true;
+}
+
+int tirer_flotte_pc(grille& g, console& c) {
+    for (int essais = 1;; ++essais) {
+        remplir_grille(g);
+        for (const navire& n : FLOTTE) {
+            const int ligne = tirer(c, COTE);
+            const int colonne = tirer(c, COTE);
+            const int direction = tirer(c, 4);
+            // Une case hors de la grille, ou hors de la ligne pour un navire horizontal,
+            // n'est pas écrite : l'essai ne peut plus être accepté.
+            for (int i = 0; i < n.cases; ++i) {
+                const int l = ligne + PAS_LIGNE[direction] * i;
+                const int k = colonne + PAS_COLONNE[direction] * i;
+                if (dans_les_bornes(l, k)) g[l * COTE + k] = n.lettre;
+            }
+        }
+        if (std::count(g.begin(), g.end(), EAU) == CASES - CASES_DE_LA_FLOTTE) return essais;
+    }
+}
+
+void placer_flotte_pc(etat_partie& e, console& c) {
+    tirer_flotte_pc(e.grille_j2, c);
+    effacer_ecran(c);
+    ecrire(c, textes::GRILLE_DU_PC_PLACEE);
+    afficher_grille(c.sortie, e.grille_j2);
+    attendre_touche(c);
+    ecrire_grille(e.grille_j2, FICHIER_GRILLE_J2, c.erreurs);
+    pause_console(c);
+    effacer_ecran(c);
+}
