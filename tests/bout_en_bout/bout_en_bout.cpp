@@ -1,0 +1,162 @@
+// L'exécutable construit, joué par tube dans un dossier neuf.
+//
+// Chaque dossier de cas/ est une partie : « entree » (ce que tapent les joueurs),
+// « sortie » (l'écran attendu, effacements écrits <EFFACER>), et s'il y a lieu
+// « erreurs » (la sortie d'erreur, vide sinon), « code » (0 sinon), « avant/ »
+// (les fichiers présents au lancement) et « apres/ » (tout le contenu attendu du
+// dossier à la fin ; sans lui, celui d'« avant/ »).
+// regenerer.sh réécrit ces attentes depuis l'exécutable : relire alors git diff.
+#include "lancement.h"
+#include "rejeu_pc.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> contenu_du_dossier(const fs::path& dossier) {
+    std::map<std::string, std::string> fichiers;
+    if (!fs::exists(dossier)) return fichiers;
+    for (const fs::directory_entry& f : fs::recursive_directory_iterator(dossier)) {
+        if (f.is_regular_file()) fichiers[f.path().lexically_relative(dossier).generic_string()] = lire_fichier(f.path());
+    }
+    return fichiers;
+}
+
+std::vector<std::string> noms_des_cas() {
+    std::vector<std::string> noms;
+    for (const fs::directory_entry& d : fs::directory_iterator(DOSSIER_DES_CAS)) {
+        if (d.is_directory()) noms.push_back(d.path().filename().string());
+    }
+    std::sort(noms.begin(), noms.end());
+    return noms;
+}
+
+class Transcription : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Transcription, SortieCodeEtFichiersExacts) {
+    const fs::path cas = fs::path(DOSSIER_DES_CAS) / GetParam();
+    const fs::path dossier = dossier_neuf();
+    if (fs::exists(cas / "avant")) fs::copy(cas / "avant", dossier, fs::copy_options::recursive);
+
+    const resultat r = lancer_jeu(dossier, lire_fichier(cas / "entree"));
+
+    const std::string code = fs::exists(cas / "code") ? lire_fichier(cas / "code") : "0\n";
+    EXPECT_EQ(std::stoi(code), r.code);
+    EXPECT_TRUE(memes_octets(lire_fichier(cas / "sortie"), lisible(r.sortie))) << "sortie standard";
+    EXPECT_TRUE(memes_octets(fs::exists(cas / "erreurs") ? lire_fichier(cas / "erreurs") : "", r.erreurs))
+        << "sortie d'erreur";
+
+    const fs::path apres = fs::exists(cas / "apres") ? cas / "apres" : cas / "avant";
+    const std::map<std::string, std::string> attendus = contenu_du_dossier(apres);
+    const std::map<std::string, std::string> obtenus = contenu_du_dossier(dossier);
+    for (const auto& [nom, contenu] : attendus) {
+        const auto trouve = obtenus.find(nom);
+        if (trouve == obtenus.end()) {
+            ADD_FAILURE() << nom << " manque";
+        } else {
+            EXPECT_TRUE(memes_octets(contenu, trouve->second)) << nom;
+        }
+    }
+    for (const auto& [nom, contenu] : obtenus) {
+        EXPECT_TRUE(attendus.count(nom) == 1) << nom << " n'était pas attendu";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Transcription, ::testing::ValuesIn(noms_des_cas()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Une courte partie à deux, de la question du mode à l'arrêt.
+const std::string PARTIE_COURTE =
+    "0\nAna\nBea\n0\n"
+    "1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n"
+    "8 8\n8 7\n7 8\n7 7\n7 6\n6 8\n6 7\n6 6\n6 5\n"
+    "8 8\n1 1\n99 1\n";
+
+std::size_t occurrences(const std::string& texte, const std::string& motif) {
+    std::size_t n = 0;
+    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
+    return n;
+}
+
+TEST(FinDEntree, ArretPropreQuelQueSoitLePointDeCoupure) {
+    const fs::path dossier = dossier_neuf();
+    // Le premier échange est enregistré dès que le y du second joueur est lu.
+    const std::size_t premier_echange_lu = PARTIE_COURTE.rfind("99") - 1;
+    for (std::size_t taille = 0; taille < PARTIE_COURTE.size(); ++taille) {
+        for (const fs::directory_entry& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        const resultat r = lancer_jeu(dossier, PARTIE_COURTE.substr(0, taille));
+        SCOPED_TRACE("entrée coupée après " + std::to_string(taille) + " octets");
+        ASSERT_EQ(0, r.code);
+        const std::string fin = "\n        PARTIE STOPPEE\n";
+        ASSERT_GE(r.sortie.size(), fin.size());
+        EXPECT_EQ(fin, r.sortie.substr(r.sortie.size() - fin.size()));
+        EXPECT_EQ(1U, occurrences(r.sortie, "PARTIE STOPPEE"));
+        EXPECT_EQ(0U, occurrences(r.sortie, "ERREUR")) << "la fin de l'entrée n'est pas une réponse refusée";
+        EXPECT_EQ(0U, occurrences(r.sortie, "HORS GRILLE"));
+        EXPECT_EQ("", r.erreurs);
+        EXPECT_EQ(taille >= premier_echange_lu, fs::exists(dossier / "tc1.txt"));
+    }
+}
+
+TEST(FinDEntree, LaPartieEntiereSArreteSurLaValeurDArret) {
+    const fs::path dossier = dossier_neuf();
+    const resultat r = lancer_jeu(dossier, PARTIE_COURTE);
+    EXPECT_EQ(0, r.code);
+    EXPECT_EQ("1", lire_fichier(dossier / "tc1.txt"));
+    EXPECT_EQ("1", lire_fichier(dossier / "tc2.txt"));
+}
+
+std::string affichage(const std::string& cases) {
+    std::string texte = "                        1       2       3       4       5       6       7       8\n";
+    for (int x = 0; x < 8; ++x) {
+        texte += "\t\t" + std::to_string(x + 1);
+        for (int y = 0; y < 8; ++y) texte += std::string("\t") + cases[static_cast<std::size_t>(x * 8 + y)];
+        texte += "\n";
+    }
+    return texte + "\n";
+}
+
+// Contre le PC, sa flotte et ses tirs viennent du générateur graine par l'heure en secondes :
+// une des graines de la durée du test les redonne exactement.
+TEST(ContreLePc, FlotteEtTirsDuPcRedonnesParLaGraineDeLHeure) {
+    const fs::path dossier = dossier_neuf();
+    const std::string flotte_j1 = "TT------CCC-----PPPP" + std::string(44, '-');
+    const std::time_t avant = std::time(nullptr);
+    const resultat r = lancer_jeu(dossier, "1\nAna\n0\n1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n"
+                                           "8 8\n7 7\n6 6\n99 1\n");
+    const std::time_t apres = std::time(nullptr);
+    ASSERT_EQ(0, r.code);
+    EXPECT_EQ(std::string::npos, r.sortie.find("Pseudo du second joueur"));
+    EXPECT_EQ(flotte_j1, lire_fichier(dossier / "grille_j1.txt"));
+    const std::string flotte_pc = lire_fichier(dossier / "grille_j2.txt");
+    EXPECT_NE(std::string::npos, lisible(r.sortie).find("<EFFACER>\n                    Grille du PC\n\n" + affichage(flotte_pc) +
+                                               "Appuyez sur une touche pour continuer...\n<EFFACER>"));
+    bool trouvee = false;
+    for (std::time_t graine = avant; graine <= apres && !trouvee; ++graine) {
+        std::mt19937 generateur(static_cast<std::mt19937::result_type>(graine));
+        if (flotte_pc_rejouee(generateur) != flotte_pc) continue;
+        trouvee = true;
+        std::string tirs(64, '-');
+        int score = 0;
+        for (int echange = 0; echange < 3; ++echange) {
+            const int ligne = static_cast<int>(generateur() % 8);
+            const int colonne = static_cast<int>(generateur() % 8);
+            const char cible = flotte_j1[static_cast<std::size_t>(ligne * 8 + colonne)];
+            tirs[static_cast<std::size_t>(ligne * 8 + colonne)] = cible == '-' ? 'X' : 'O';
+            score += cible == 'T' ? 1 : cible == 'C' ? 10 : cible == 'P' && score <= 99 ? 100 : 0;
+        }
+        EXPECT_EQ(tirs, lire_fichier(dossier / "grille_j2_tirs.txt"));
+        EXPECT_EQ(std::to_string(score), lire_fichier(dossier / "tc2.txt"));
+    }
+    EXPECT_TRUE(trouvee) << "aucune graine entre " << avant << " et " << apres << " ne redonne " << flotte_pc;
+}
+
+}  // namespace

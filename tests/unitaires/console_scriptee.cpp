@@ -1,0 +1,41 @@
+#include "console_scriptee.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+console_scriptee::console_scriptee(const std::string& texte, unsigned graine)
+    : entree(texte), c{entree, sortie, erreurs, std::mt19937(graine)} {}
+
+std::string console_scriptee::reste() {
+    return {std::istreambuf_iterator<char>(entree), std::istreambuf_iterator<char>()};
+}
+
+void DansUnDossierNeuf::SetUp() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string nom = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& car : nom) {
+        if (car == '/') car = '_';
+    }
+    dossier = fs::temp_directory_path() / "bataille-navale-unitaires" / nom;
+    fs::remove_all(dossier);
+    fs::create_directories(dossier);
+    precedent = fs::current_path();
+    fs::current_path(dossier);
+}
+
+void DansUnDossierNeuf::TearDown() {
+    fs::current_path(precedent);
+    fs::remove_all(dossier);
+}
+
+std::string lire(const fs::path& chemin) {
+    std::ifstream fichier(chemin, std::ios::binary);
+    return {std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>()};
+}
+
+void ecrire_dans(const fs::path& chemin, const std::string& contenu) {
+    std::ofstream fichier(chemin, std::ios::binary);
+    fichier << contenu;
+}

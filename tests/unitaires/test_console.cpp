@@ -1,0 +1,113 @@
+#include "console_scriptee.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Une lecture attendue : ce qu'elle rend et, si valeur, le nombre lu.
+struct attendue {
+    lecture quoi;
+    int nombre;
+};
+
+struct cas_entier {
+    const char* entree;
+    std::vector<attendue> lectures;
+    const char* reste;  // ce qui doit rester dans le flux après ces lectures
+};
+
+class LireEntier : public ::testing::TestWithParam<cas_entier> {};
+
+TEST_P(LireEntier, LitCommeLeFormatDecimalEtRefuseLeReste) {
+    const cas_entier& cas = GetParam();
+    console_scriptee s(cas.entree);
+    for (const attendue& a : cas.lectures) {
+        int variable = -777;
+        EXPECT_EQ(a.quoi, lire_entier(s.c, variable)) << cas.entree;
+        // Sans valeur, la variable garde ce qu'elle tenait.
+        EXPECT_EQ(a.quoi == lecture::valeur ? a.nombre : -777, variable) << cas.entree;
+    }
+    EXPECT_EQ(cas.reste, s.reste()) << cas.entree;
+}
+
+const lecture V = lecture::valeur;
+const lecture S = lecture::sans_valeur;
+const lecture F = lecture::fin;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, LireEntier,
+    ::testing::Values(
+        // Deux nombres sur une ligne répondent à deux questions ; la fin de ligne reste.
+        cas_entier{"3 5\n", {{V, 3}, {V, 5}}, "\n"},
+        cas_entier{" \n\n\t -12\n", {{V, -12}}, "\n"}, cas_entier{"+7 x", {{V, 7}}, " x"},
+        cas_entier{"12abc 4\n9\n", {{V, 12}, {S, 0}, {V, 9}}, "\n"},
+        // Un jeton qui n'est pas un nombre emporte le reste de sa ligne.
+        cas_entier{"abc 7\n8\n", {{S, 0}, {V, 8}}, "\n"}, cas_entier{"-\n3\n", {{S, 0}, {V, 3}}, "\n"},
+        cas_entier{"2147483647 -2147483648\n", {{V, 2147483647}, {V, -2147483647 - 1}}, "\n"},
+        cas_entier{"2147483648 1\n5\n", {{S, 0}, {V, 5}}, "\n"},
+        cas_entier{"-2147483649\n5\n", {{S, 0}, {V, 5}}, "\n"},
+        cas_entier{"99999999999999999999999999\n6\n", {{S, 0}, {V, 6}}, "\n"},
+        // La fin de l'entrée avant tout chiffre, et après un nombre coupé.
+        cas_entier{"", {{F, 0}, {F, 0}}, ""}, cas_entier{" \n \n", {{F, 0}}, ""},
+        cas_entier{"abc", {{F, 0}}, ""}, cas_entier{"-", {{F, 0}}, ""}, cas_entier{"+ 4", {{F, 0}}, ""},
+        cas_entier{"5", {{V, 5}, {F, 0}}, ""}));
+
+TEST(LireMot, UnMotParLectureLeSecondResteDansLeFlux) {
+    console_scriptee s("  Jean Paul\n");
+    char mot[TAILLE_PSEUDO];
+    ASSERT_EQ(lecture::valeur, lire_mot(s.c, mot));
+    EXPECT_STREQ("Jean", mot);
+    EXPECT_EQ(" Paul\n", s.reste());
+}
+
+TEST(LireMot, GardeVingtCaracteresSansCouperUnCaractereUtf8) {
+    std::string long_ascii(25, 'a');
+    std::string long_accents;
+    for (int i = 0; i < 25; ++i) long_accents += "\xC3\xA9";
+    console_scriptee s(long_ascii + "b " + long_accents + "\nsuite");
+    char mot[TAILLE_PSEUDO];
+    ASSERT_EQ(lecture::valeur, lire_mot(s.c, mot));
+    EXPECT_EQ(std::string(20, 'a'), mot);
+    ASSERT_EQ(lecture::valeur, lire_mot(s.c, mot));
+    EXPECT_EQ(long_accents.substr(0, 40), mot);
+    ASSERT_EQ(lecture::valeur, lire_mot(s.c, mot));
+    EXPECT_STREQ("suite", mot);
+    EXPECT_EQ(lecture::fin, lire_mot(s.c, mot));
+}
+
+TEST(LireMot, FinDeLEntree) {
+    console_scriptee s(" \n\t");
+    char mot[TAILLE_PSEUDO] = "avant";
+    EXPECT_EQ(lecture::fin, lire_mot(s.c, mot));
+    EXPECT_STREQ("avant", mot);
+}
+
+TEST(Composer, LePseudonymeEstCopieTelQuelEtLesAccentsSontEnUtf8) {
+    EXPECT_EQ("\n        Tir JOUEUR %d%s\\n%n\n", composer("\n        Tir JOUEUR %s\n", "%d%s\\n%n"));
+    EXPECT_EQ("R\xC3\xA9" "alis\xC3\xA9 \xC3\xA0 \xC3\xA2 \xC3\xAA \xC3\x89", composer("Réalisé à â ê É"));
+    EXPECT_EQ("a  b", composer("a %s b"));
+}
+
+TEST(OperationsHorsTerminal, EffacerPauserAttendreSansRienLire) {
+    console_scriptee s("12 reste\n");
+    int x = 0;
+    ASSERT_EQ(lecture::valeur, lire_entier(s.c, x));
+    effacer_ecran(s.c);
+    pause_console(s.c);
+    attendre_touche(s.c);
+    EXPECT_EQ(EFFACER + PAUSE, s.sortie.str());
+    // Ni la pause ni l'attente d'une touche ne prennent ce qui reste à lire.
+    EXPECT_EQ(" reste\n", s.reste());
+}
+
+TEST(Tirage, ModuloDuGenerateurDansLOrdre) {
+    console_scriptee s("", 42);
+    std::mt19937 temoin(42);
+    for (int i = 0; i < 100; ++i) {
+        const int n = i % 2 == 0 ? 8 : 4;
+        EXPECT_EQ(static_cast<int>(temoin() % static_cast<unsigned>(n)), tirer(s.c, n));
+    }
+}
+
+}  // namespace

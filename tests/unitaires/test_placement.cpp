@@ -1,0 +1,156 @@
+#include "console_scriptee.h"
+
+#include "jeu/jeu.h"
+#include "rejeu_pc.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Placement : public DansUnDossierNeuf {
+protected:
+    void SetUp() override {
+        DansUnDossierNeuf::SetUp();
+        remplir_grille(e.grille_j1);
+        remplir_grille(e.grille_j2);
+        remplir_grille(e.grille_j1_tirs);
+        remplir_grille(e.grille_j2_tirs);
+    }
+    etat_partie e;
+};
+
+std::string texte_de(const grille& g) { return {g.begin(), g.end()}; }
+
+std::string affichage(const grille& g) {
+    std::ostringstream sortie;
+    afficher_grille(sortie, g);
+    return sortie.str();
+}
+
+const std::string X = "        Entrez x (entre 1 et 8) : ";
+const std::string Y = "        Entrez y (entre 1 et 8) : ";
+const std::string HORS = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
+std::string invite(const std::string& navire) {
+    return "\n        Entrez les coordonn\xC3\xA9" "es x et y du " + navire + " : \n";
+}
+
+TEST_F(Placement, NeufCasesTapeesLaGrilleRedessineeApresChacuneEtEnregistree) {
+    // Le Torpilleur aux deux coins, le Croiseur d'un bloc, le Porte-avions en colonne.
+    console_scriptee s("1 1\n8 8\n2 1\n2 2 2 3\n5 5\n6 5\n7 5\n4 5\n");
+    ASSERT_TRUE(placer_flotte_joueur(e, s.c, joueur::j2));
+
+    std::string attendu_grille(64, '-');
+    std::string attendu;
+    const char* navires[] = {"Torpilleur", "Croiseur", "Porte-avions"};
+    const int cases[][2] = {{1, 1}, {8, 8}, {2, 1}, {2, 2}, {2, 3}, {5, 5}, {6, 5}, {7, 5}, {4, 5}};
+    const char lettres[] = "TTCCCPPPP";
+    for (int i = 0; i < 9; ++i) {
+        if (i == 0 || i == 2 || i == 5) attendu += invite(navires[i == 0 ? 0 : i == 2 ? 1 : 2]);
+        attendu += X + Y + EFFACER;
+        attendu_grille[(cases[i][0] - 1) * 8 + cases[i][1] - 1] = lettres[i];
+        grille g;
+        std::copy(attendu_grille.begin(), attendu_grille.end(), g.begin());
+        attendu += affichage(g);
+    }
+    attendu += PAUSE + EFFACER;
+    EXPECT_EQ(attendu, s.sortie.str());
+    EXPECT_EQ(attendu_grille, texte_de(e.grille_j2));
+    EXPECT_EQ(attendu_grille, lire("grille_j2.txt"));
+    EXPECT_FALSE(fs::exists("grille_j1.txt"));
+    EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j1));
+}
+
+TEST_F(Placement, UneCaseDejaPriseChangeDeLettre) {
+    console_scriptee s("1 1\n1 2\n1 2\n1 3\n1 4\n8 1\n8 2\n8 3\n8 4\n");
+    ASSERT_TRUE(placer_flotte_joueur(e, s.c, joueur::j1));
+    EXPECT_EQ("TCCC----" + std::string(48, '-') + "PPPP----", texte_de(e.grille_j1));
+    EXPECT_EQ(texte_de(e.grille_j1), lire("grille_j1.txt"));
+}
+
+TEST_F(Placement, CoordonneesHorsGrilleRefuseesSansRienEcrire) {
+    // 0, 9, -1, un mot, 99 : chaque refus redemande la même case avec les deux invites.
+    console_scriptee s("0 1\n1 9\n-1 3\nab\n4\n99 99\n1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n");
+    ASSERT_TRUE(placer_flotte_joueur(e, s.c, joueur::j1));
+    const std::string sortie = s.sortie.str();
+    const std::string refus = X + Y + HORS;
+    EXPECT_EQ(0U, sortie.find(invite("Torpilleur") + refus + refus + refus + refus + refus + X + Y + EFFACER));
+    EXPECT_EQ("TT------CCC-----PPPP" + std::string(44, '-'), texte_de(e.grille_j1));
+}
+
+TEST_F(Placement, FinDeLEntreeAvantLaNeuviemeCase) {
+    console_scriptee s("1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3");
+    EXPECT_FALSE(placer_flotte_joueur(e, s.c, joueur::j1));
+    EXPECT_FALSE(fs::exists("grille_j1.txt"));
+}
+
+// Chaque navire d'une flotte du PC acceptée : sur une ligne ou une colonne, d'un seul tenant.
+::testing::AssertionResult flotte_valide(const grille& g) {
+    if (std::count(g.begin(), g.end(), '-') != 55) return ::testing::AssertionFailure() << "55 cases d'eau";
+    for (const auto& [lettre, longueur] : {std::pair{'T', 2}, std::pair{'C', 3}, std::pair{'P', 4}}) {
+        std::set<int> lignes, colonnes;
+        std::vector<int> indices;
+        for (int i = 0; i < CASES; ++i) {
+            if (g[i] != lettre) continue;
+            lignes.insert(i / 8);
+            colonnes.insert(i % 8);
+            indices.push_back(i);
+        }
+        if (static_cast<int>(indices.size()) != longueur) {
+            return ::testing::AssertionFailure() << lettre << " : " << indices.size() << " cases";
+        }
+        const bool horizontal = lignes.size() == 1 && *colonnes.rbegin() - *colonnes.begin() == longueur - 1;
+        const bool vertical = colonnes.size() == 1 && *lignes.rbegin() - *lignes.begin() == longueur - 1;
+        if (!horizontal && !vertical) return ::testing::AssertionFailure() << lettre << " n'est pas droit";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(FlottePc, ToujoursDeuxTTroisCQuatrePEtDesNaviresDroits) {
+    long essais = 0;
+    std::set<std::string> differentes;
+    for (unsigned graine = 0; graine < 3000; ++graine) {
+        console_scriptee s("", graine);
+        grille g;
+        essais += tirer_flotte_pc(g, s.c);
+        ASSERT_TRUE(flotte_valide(g)) << "graine " << graine << " : " << texte_de(g);
+        differentes.insert(texte_de(g));
+    }
+    EXPECT_GT(differentes.size(), 2900U) << "le tirage doit dépendre de la graine";
+    EXPECT_GT(essais, 3000L) << "des essais sont refusés";
+}
+
+TEST(FlottePc, MemeGraineMemeFlotteEtMemesEssais) {
+    console_scriptee a("", 1234);
+    console_scriptee b("", 1234);
+    grille ga, gb;
+    EXPECT_EQ(tirer_flotte_pc(ga, a.c), tirer_flotte_pc(gb, b.c));
+    EXPECT_EQ(texte_de(ga), texte_de(gb));
+}
+
+TEST(FlottePc, LesTiragesSuiventLOrdreLigneColonneDirection) {
+    for (unsigned graine = 0; graine < 200; ++graine) {
+        std::mt19937 temoin(graine);
+        console_scriptee s("", graine);
+        grille g;
+        tirer_flotte_pc(g, s.c);
+        ASSERT_EQ(flotte_pc_rejouee(temoin), texte_de(g)) << "graine " << graine;
+        EXPECT_EQ(temoin(), s.c.generateur()) << "autant de tirages que le rejeu";
+    }
+}
+
+TEST_F(Placement, LaFlotteDuPcEstMontreeUneFoisPuisEnregistree) {
+    console_scriptee s("", 99);
+    placer_flotte_pc(e, s.c);
+    EXPECT_TRUE(flotte_valide(e.grille_j2));
+    EXPECT_EQ(EFFACER + "\n                    Grille du PC\n\n" + affichage(e.grille_j2) + PAUSE + EFFACER,
+              s.sortie.str());
+    EXPECT_EQ(texte_de(e.grille_j2), lire("grille_j2.txt"));
+    EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j1_tirs));
+    EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j2_tirs));
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include "console_scriptee.h"
+
+#include "jeu/etat_partie.h"
+#include "sauvegarde/sauvegarde.h"
+
+#include <climits>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Sauvegarde : public DansUnDossierNeuf {};
+
+const std::string FLOTTE = "TT------CCC-----PPPP" + std::string(44, '-');
+
+grille grille_de(const std::string& lettres) {
+    grille g;
+    for (int i = 0; i < CASES; ++i) g[i] = lettres[i];
+    return g;
+}
+
+std::string texte_de(const grille& g) { return {g.begin(), g.end()}; }
+
+TEST_F(Sauvegarde, UneGrilleFait64LettresSansSautDeLigneEtSeRelitAlIdentique) {
+    console_scriptee s;
+    ecrire_dans("grille_j1.txt", "ancien contenu");
+    ASSERT_TRUE(ecrire_grille(grille_de(FLOTTE), "grille_j1.txt", s.erreurs));
+    EXPECT_EQ(FLOTTE, lire("grille_j1.txt"));
+    EXPECT_FALSE(fs::exists("grille_j1.txt.tmp"));
+    grille relue;
+    ASSERT_TRUE(lire_grille(relue, "grille_j1.txt"));
+    EXPECT_EQ(FLOTTE, texte_de(relue));
+    EXPECT_EQ("", s.erreurs.str());
+}
+
+TEST_F(Sauvegarde, UnScoreEnDecimalSansSautDeLigne) {
+    console_scriptee s;
+    for (const int score : {0, 7, 111, -5, INT_MAX, INT_MIN}) {
+        ASSERT_TRUE(ecrire_score(score, "tc1.txt", s.erreurs));
+        EXPECT_EQ(std::to_string(score), lire("tc1.txt"));
+        int relu = 12345;
+        ASSERT_TRUE(lire_score("tc1.txt", relu));
+        EXPECT_EQ(score, relu);
+    }
+}
+
+struct cas_grille {
+    const char* nom;
+    std::string fichier;
+    bool entiere;
+    std::string cases;  // les 64 cases lues quand la grille est entière
+};
+
+class LireGrille : public Sauvegarde, public ::testing::WithParamInterface<cas_grille> {};
+
+TEST_P(LireGrille, UneCasePuisLesBlancsQuiLaSuivent) {
+    const cas_grille& cas = GetParam();
+    ecrire_dans("grille.txt", cas.fichier);
+    grille g;
+    remplir_grille(g);
+    EXPECT_EQ(cas.entiere, lire_grille(g, "grille.txt"));
+    if (cas.entiere) {
+        EXPECT_EQ(cas.cases, texte_de(g));
+    }
+}
+
+std::string huit_lignes(const std::string& cases, const std::string& fin_de_ligne) {
+    std::string texte;
+    for (int l = 0; l < 8; ++l) texte += cases.substr(l * 8, 8) + fin_de_ligne;
+    return texte;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, LireGrille,
+    ::testing::Values(
+        cas_grille{"uneLigne", FLOTTE, true, FLOTTE},
+        cas_grille{"huitLignes", huit_lignes(FLOTTE, "\n"), true, FLOTTE},
+        cas_grille{"huitLignesWindows", huit_lignes(FLOTTE, "\r\n"), true, FLOTTE},
+        cas_grille{"suiteIgnoree", FLOTTE + "PPPP\nautre chose", true, FLOTTE},
+        // La première case peut être un blanc ; le blanc qui suit une case est sauté,
+        // et toutes les cases suivantes sont lues une place plus tôt.
+        cas_grille{"premiereCaseEspace", " " + FLOTTE.substr(1), true, " " + FLOTTE.substr(1)},
+        cas_grille{"blancApresLaPremiereCase", "T " + FLOTTE.substr(1) + "-", true, FLOTTE},
+        cas_grille{"lettresInconnues", std::string(63, '-') + "Z", true, std::string(63, '-') + "Z"},
+        cas_grille{"octetsNuls", std::string(64, '\0'), true, std::string(64, '\0')},
+        cas_grille{"courte", FLOTTE.substr(0, 63), false, ""},
+        cas_grille{"courteAvecBlancs", huit_lignes(FLOTTE, " ").substr(0, 70), false, ""},
+        cas_grille{"vide", "", false, ""}),
+    [](const ::testing::TestParamInfo<cas_grille>& info) { return std::string(info.param.nom); });
+
+TEST_F(Sauvegarde, GrilleAbsente) {
+    grille g;
+    EXPECT_FALSE(lire_grille(g, "absent.txt"));
+}
+
+struct cas_score {
+    const char* nom;
+    std::string fichier;
+    bool valide;
+    int score;
+};
+
+class LireScore : public Sauvegarde, public ::testing::WithParamInterface<cas_score> {};
+
+TEST_P(LireScore, PremiereLigneConvertieCommeUnEntier) {
+    const cas_score& cas = GetParam();
+    ecrire_dans("tc.txt", cas.fichier);
+    int score = -999;
+    EXPECT_EQ(cas.valide, lire_score("tc.txt", score));
+    if (cas.valide) {
+        EXPECT_EQ(cas.score, score);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, LireScore,
+    ::testing::Values(cas_score{"saut", "111\n", true, 111}, cas_score{"negatif", "-5", true, -5},
+                      cas_score{"plus", "+7", true, 7}, cas_score{"blancsDevant", " \t 42abc", true, 42},
+                      cas_score{"sansChiffre", "abc", true, 0}, cas_score{"sautSeul", "\n", true, 0},
+                      cas_score{"secondeLigneIgnoree", "\n12", true, 0},
+                      cas_score{"maximum", "2147483647", true, INT_MAX},
+                      cas_score{"minimum", "-2147483648", true, INT_MIN},
+                      cas_score{"zerosDevant", "0000000000000000000012", true, 12},
+                      // Seuls les 59 premiers caractères de la ligne comptent.
+                      cas_score{"ligneLongue", std::string(58, ' ') + "12", true, 1},
+                      cas_score{"vide", "", false, 0}, cas_score{"tropGrand", "2147483648", false, 0},
+                      cas_score{"tropPetit", "-2147483649", false, 0},
+                      cas_score{"enorme", std::string(500, '9'), false, 0}),
+    [](const ::testing::TestParamInfo<cas_score>& info) { return std::string(info.param.nom); });
+
+TEST_F(Sauvegarde, UnFichierImpossibleAEcrireEstSignaleEtLAncienReste) {
+    console_scriptee s;
+    ecrire_dans("grille_j1.txt", "ancien");
+    // Même pour root, un dossier à la place du fichier temporaire empêche l'écriture.
+    fs::create_directory("grille_j1.txt.tmp");
+    EXPECT_FALSE(ecrire_grille(grille_de(FLOTTE), "grille_j1.txt", s.erreurs));
+    EXPECT_EQ("bataille-navale: impossible d'enregistrer grille_j1.txt : Is a directory\n", s.erreurs.str());
+    EXPECT_EQ("ancien", lire("grille_j1.txt"));
+}
+
+TEST_F(Sauvegarde, FinDEchangeQuatreFichiersEtTroisEffacements) {
+    console_scriptee s;
+    etat_partie e;
+    remplir_grille(e.grille_j1_tirs);
+    remplir_grille(e.grille_j2_tirs);
+    e.grille_j1_tirs[0] = 'O';
+    e.grille_j2_tirs[63] = 'X';
+    e.tc1 = 101;
+    e.tc2 = -3;
+    fs::create_directory("tc1.txt.tmp");
+    enregistrer_echange(e, s.c);
+    EXPECT_EQ(EFFACER + EFFACER + EFFACER, s.sortie.str());
+    EXPECT_EQ("O" + std::string(63, '-'), lire("grille_j1_tirs.txt"));
+    EXPECT_EQ(std::string(63, '-') + "X", lire("grille_j2_tirs.txt"));
+    EXPECT_FALSE(fs::exists("tc1.txt"));
+    EXPECT_EQ("-3", lire("tc2.txt"));
+    EXPECT_EQ("bataille-navale: impossible d'enregistrer tc1.txt : Is a directory\n", s.erreurs.str());
+    int fichiers = 0;
+    for (const fs::directory_entry& f : fs::directory_iterator(".")) fichiers += f.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(3, fichiers) << "aucun fichier temporaire ne reste";
+}
+
+// La reprise : tout est relu d'abord, puis montré, ou rien n'est pris.
+class Reprise : public DansUnDossierNeuf {
+protected:
+    void SetUp() override {
+        DansUnDossierNeuf::SetUp();
+        preparer();
+    }
+    // Une sauvegarde entière et un état neuf.
+    void preparer() {
+        e = etat_partie{};
+        ecrire_dans("grille_j1.txt", FLOTTE);
+        ecrire_dans("grille_j2.txt", huit_lignes(std::string(60, '-') + "PPPP", "\n"));
+        ecrire_dans("grille_j1_tirs.txt", "X" + std::string(63, '-'));
+        ecrire_dans("grille_j2_tirs.txt", "O" + std::string(63, '-'));
+        ecrire_dans("tc1.txt", "115");
+        ecrire_dans("tc2.txt", "1\n");
+        remplir_grille(e.grille_j1);
+        remplir_grille(e.grille_j2);
+        remplir_grille(e.grille_j1_tirs);
+        remplir_grille(e.grille_j2_tirs);
+        std::snprintf(e.pseudo_j1, sizeof e.pseudo_j1, "Ana");
+        std::snprintf(e.pseudo_j2, sizeof e.pseudo_j2, "Bea");
+    }
+    etat_partie e;
+};
+
+std::string affichage(const grille& g) {
+    std::ostringstream sortie;
+    afficher_grille(sortie, g);
+    return sortie.str();
+}
+
+TEST_F(Reprise, MontreLesDeuxFlottesLesTirsEtLesScores) {
+    console_scriptee s;
+    e.mode_de_jeu = MODE_DEUX_JOUEURS;
+    ASSERT_TRUE(reprendre_partie(e, s.c));
+    EXPECT_EQ(FLOTTE, texte_de(e.grille_j1));
+    EXPECT_EQ(std::string(60, '-') + "PPPP", texte_de(e.grille_j2));
+    EXPECT_EQ(115, e.tc1);
+    EXPECT_EQ(1, e.tc2);
+    EXPECT_EQ("\n\tGrille de Ana\n" + affichage(e.grille_j1) + PAUSE + EFFACER + "\n\tGrille de Bea\n" +
+                  affichage(e.grille_j2) + PAUSE + EFFACER + affichage(e.grille_j1_tirs) + PAUSE +
+                  affichage(e.grille_j2_tirs) + PAUSE + "115\n1\n" + PAUSE,
+              s.sortie.str());
+}
+
+TEST_F(Reprise, ContreLePcLaGrilleDuJoueur2EstCelleDuPc) {
+    console_scriptee s;
+    e.mode_de_jeu = MODE_CONTRE_PC;
+    ASSERT_TRUE(reprendre_partie(e, s.c));
+    EXPECT_NE(std::string::npos, s.sortie.str().find(EFFACER + "\n\tGrille du PC\n" + affichage(e.grille_j2)));
+    EXPECT_EQ(std::string::npos, s.sortie.str().find("Bea"));
+}
+
+TEST_F(Reprise, SauvegardeIncompleteRienNEstPris) {
+    const char* defauts[][2] = {{"grille_j2_tirs.txt", nullptr},
+                                {"grille_j1.txt", "TTTT"},
+                                {"tc2.txt", nullptr},
+                                {"tc1.txt", ""},
+                                {"tc2.txt", "99999999999"}};
+    for (const auto& defaut : defauts) {
+        preparer();
+        SCOPED_TRACE(defaut[0]);
+        if (defaut[1] == nullptr) {
+            fs::remove(defaut[0]);
+        } else {
+            ecrire_dans(defaut[0], defaut[1]);
+        }
+        console_scriptee s;
+        const etat_partie avant = e;
+        EXPECT_FALSE(reprendre_partie(e, s.c));
+        EXPECT_EQ("\n\n            SAUVEGARDE ABSENTE OU INCOMPLETE. NOUVELLE PARTIE.\n" + PAUSE, s.sortie.str());
+        EXPECT_EQ(texte_de(avant.grille_j1), texte_de(e.grille_j1));
+        EXPECT_EQ(texte_de(avant.grille_j2_tirs), texte_de(e.grille_j2_tirs));
+        EXPECT_EQ(avant.tc1, e.tc1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include "console_scriptee.h"
+
+#include "jeu/jeu.h"
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct cas_points {
+    char lettre;
+    int avant;
+    int points;
+};
+
+class Points : public ::testing::TestWithParam<cas_points> {};
+
+TEST_P(Points, SelonLaLettreEtLeScoreAvantLeCoup) {
+    EXPECT_EQ(GetParam().points, points_du_tir(GetParam().lettre, GetParam().avant));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bareme, Points,
+                         ::testing::Values(cas_points{'T', 0, 1}, cas_points{'T', 500, 1}, cas_points{'C', 0, 10},
+                                           cas_points{'C', 100, 10}, cas_points{'P', 0, 100},
+                                           cas_points{'P', 99, 100}, cas_points{'P', 100, 0},
+                                           cas_points{'P', -50, 100}, cas_points{'-', 0, 0}),
+                         [](const ::testing::TestParamInfo<cas_points>& info) {
+                             const cas_points& p = info.param;
+                             return std::string(1, p.lettre == '-' ? 'E' : p.lettre) + "_" +
+                                    (p.avant < 0 ? "moins" + std::to_string(-p.avant) : std::to_string(p.avant));
+                         });
+
+TEST(EstNavire, SeulesLesTroisLettresDesNavires) {
+    for (int lettre = 0; lettre < 256; ++lettre) {
+        const char c = static_cast<char>(lettre);
+        EXPECT_EQ(c == 'T' || c == 'C' || c == 'P', est_navire(c)) << lettre;
+    }
+}
+
+std::string affichage(const grille& g) {
+    std::ostringstream sortie;
+    afficher_grille(sortie, g);
+    return sortie.str();
+}
+
+const std::string TOUCHE_TEXTE = "        Touch\xC3\xA9 !!\n";
+const std::string EAU_TEXTE = "Dans l'eau !!\n";
+const std::string X = "        Entrez x (entre 1 et 8) : ";
+const std::string Y = "        Entrez y (entre 1 et 8) : ";
+
+class Tirs : public DansUnDossierNeuf {
+protected:
+    void SetUp() override {
+        DansUnDossierNeuf::SetUp();
+        remplir_grille(e.grille_j1);
+        remplir_grille(e.grille_j2);
+        remplir_grille(e.grille_j1_tirs);
+        remplir_grille(e.grille_j2_tirs);
+        // Les deux flottes : T en (1,1)-(1,2), C en (2,1)-(2,3), P en (3,1)-(3,4).
+        for (grille* g : {&e.grille_j1, &e.grille_j2}) {
+            (*g)[0] = (*g)[1] = 'T';
+            (*g)[8] = (*g)[9] = (*g)[10] = 'C';
+            (*g)[16] = (*g)[17] = (*g)[18] = (*g)[19] = 'P';
+        }
+        std::snprintf(e.pseudo_j1, sizeof e.pseudo_j1, "Ana");
+        std::snprintf(e.pseudo_j2, sizeof e.pseudo_j2, "Bea");
+    }
+    std::string bandeau_de(const std::string& ligne) {
+        std::ostringstream sortie;
+        bandeau(sortie, ligne);
+        return sortie.str();
+    }
+    etat_partie e;
+};
+
+TEST_F(Tirs, Joueur1TouchePuisVoitSaGrilleAvecLaNouvelleMarque) {
+    console_scriptee s;
+    traiter_tir(e, s.c, joueur::j1, 2, 3);
+    grille apres = e.grille_j1_tirs;
+    EXPECT_EQ('O', apres[19]);
+    EXPECT_EQ(TOUCHE_TEXTE + PAUSE + affichage(apres) + PAUSE, s.sortie.str());
+    EXPECT_EQ(100, e.tc1);
+    EXPECT_EQ('P', e.grille_j2[19]) << "la flotte touchée ne change pas";
+}
+
+TEST_F(Tirs, Joueur2ToucheEtVoitSaGrilleAvantLaNouvelleMarque) {
+    console_scriptee s;
+    const grille avant = e.grille_j2_tirs;
+    traiter_tir(e, s.c, joueur::j2, 0, 0);
+    EXPECT_EQ(TOUCHE_TEXTE + affichage(avant) + PAUSE, s.sortie.str());
+    EXPECT_EQ('O', e.grille_j2_tirs[0]);
+    EXPECT_EQ(1, e.tc2);
+}
+
+TEST_F(Tirs, DansLEauPourLesDeuxTireurs) {
+    for (const joueur tireur : {joueur::j1, joueur::j2}) {
+        console_scriptee s;
+        traiter_tir(e, s.c, tireur, 7, 7);
+        const grille& tirs = tireur == joueur::j1 ? e.grille_j1_tirs : e.grille_j2_tirs;
+        EXPECT_EQ('X', tirs[63]);
+        EXPECT_EQ(EAU_TEXTE + affichage(tirs) + PAUSE, s.sortie.str());
+    }
+    EXPECT_EQ(0, e.tc1);
+    EXPECT_EQ(0, e.tc2);
+}
+
+TEST_F(Tirs, CentPuisCroiseurDonne110SansVictoirePuisTorpilleurDonne111EtLeBandeau) {
+    e.tc1 = 100;
+    console_scriptee s;
+    traiter_tir(e, s.c, joueur::j1, 1, 0);
+    EXPECT_EQ(110, e.tc1);
+    EXPECT_EQ(std::string::npos, s.sortie.str().find("BRAVO"));
+    traiter_tir(e, s.c, joueur::j1, 0, 0);
+    EXPECT_EQ(111, e.tc1);
+    const std::string ligne = std::string(45, ' ') + "BRAVO Ana TU AS GAGNE !!" + std::string(20, ' ') + "\n";
+    EXPECT_NE(std::string::npos, s.sortie.str().find(TOUCHE_TEXTE + PAUSE + bandeau_de(ligne) + PAUSE));
+}
+
+TEST_F(Tirs, TrenteDeuxPuisPorteAvionsDonne132EtUnPorteAvionsDePlusRienNAjoute) {
+    e.tc2 = 32;
+    e.mode_de_jeu = MODE_DEUX_JOUEURS;
+    console_scriptee s;
+    traiter_tir(e, s.c, joueur::j2, 2, 0);
+    EXPECT_EQ(132, e.tc2);
+    const std::string ligne = std::string(48, ' ') + "BRAVO Bea TU AS GAGNE !!" + std::string(20, ' ') + "\n";
+    EXPECT_NE(std::string::npos, s.sortie.str().find(PAUSE + bandeau_de(ligne) + PAUSE));
+    // Chaque coup au but qui laisse le score au-dessus de 110 remet le bandeau.
+    traiter_tir(e, s.c, joueur::j2, 2, 1);
+    EXPECT_EQ(132, e.tc2);
+    EXPECT_EQ(2U, [&] {
+        std::size_t n = 0;
+        for (std::size_t i = s.sortie.str().find("BRAVO"); i != std::string::npos; i = s.sortie.str().find("BRAVO", i + 1)) ++n;
+        return n;
+    }());
+}
+
+TEST_F(Tirs, LePcGagneAvecLePseudoDuJoueur1) {
+    e.tc2 = 111;
+    e.mode_de_jeu = MODE_CONTRE_PC;
+    console_scriptee s;
+    traiter_tir(e, s.c, joueur::j2, 0, 0);
+    EXPECT_EQ(112, e.tc2);
+    const std::string ligne =
+        std::string(44, ' ') + "H\xC3\x89LAS Ana LA MACHINE VOUS A BATTU !" + std::string(20, ' ') + "\n";
+    grille avant = e.grille_j2_tirs;
+    avant[0] = '-';
+    EXPECT_EQ(TOUCHE_TEXTE + affichage(avant) + PAUSE + bandeau_de(ligne) + PAUSE, s.sortie.str());
+}
+
+TEST_F(Tirs, UnScoreChargeAuMaximumNeDebordePas) {
+    e.tc1 = INT_MAX;
+    console_scriptee s;
+    traiter_tir(e, s.c, joueur::j1, 1, 1);
+    EXPECT_EQ(INT_MAX, e.tc1);
+}
+
+// Un échange complet entre deux joueurs, avec les refus.
+TEST_F(Tirs, EchangeAvecRefusPuisEnregistrement) {
+    e.mode_de_jeu = MODE_DEUX_JOUEURS;
+    e.grille_j1_tirs[63] = 'X';
+    e.grille_j2_tirs[0] = 'O';
+    // J1 : (8,8) déjà tiré, (0,3) hors grille, puis (1,2). J2 : 99 hors grille, (1,1) déjà tiré, puis (2,2).
+    console_scriptee s("8 8\n0 3\n1 2\n99 1\n1 1\n2 2\n");
+    ASSERT_TRUE(tour_de_jeu(e, s.c));
+    const std::string titre1 = EFFACER + "\n        Tir JOUEUR Ana\n";
+    const std::string titre2 = EFFACER + "\n        Tir JOUEUR Bea\n";
+    const std::string deja = "\n        TIR DEJA EFFECTUE. CHOISIR D'AUTRES COORDONNEES.\n";
+    const std::string hors = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
+    grille tirs1 = e.grille_j1_tirs;
+    grille tirs2_avant = e.grille_j2_tirs;
+    tirs2_avant[9] = '-';
+    EXPECT_EQ(titre1 + X + Y + deja + PAUSE + titre1 + X + Y + hors + PAUSE + titre1 + X + Y + TOUCHE_TEXTE + PAUSE +
+                  affichage(tirs1) + PAUSE + titre2 + X + Y + hors + PAUSE + titre2 + X + Y + deja + PAUSE + titre2 +
+                  X + Y + TOUCHE_TEXTE + affichage(tirs2_avant) + PAUSE + EFFACER + EFFACER + EFFACER,
+              s.sortie.str());
+    EXPECT_EQ(1, e.tc1);
+    EXPECT_EQ(10, e.tc2);
+    EXPECT_EQ("1", lire("tc1.txt"));
+    EXPECT_EQ("10", lire("tc2.txt"));
+    EXPECT_EQ(std::string(e.grille_j1_tirs.begin(), e.grille_j1_tirs.end()), lire("grille_j1_tirs.txt"));
+    EXPECT_EQ(std::string(e.grille_j2_tirs.begin(), e.grille_j2_tirs.end()), lire("grille_j2_tirs.txt"));
+}
+
+TEST_F(Tirs, LaValeurDArretDuJoueur1AvantToutEtRienNEstEcrit) {
+    for (const char* entree : {"99 5\n", "5 99\n", "abc\n99\n", "0 99\n", "99 99\n"}) {
+        console_scriptee s(entree);
+        EXPECT_FALSE(tour_de_jeu(e, s.c)) << entree;
+        EXPECT_EQ(EFFACER + "\n        Tir JOUEUR Ana\n" + X + Y, s.sortie.str()) << entree;
+    }
+    EXPECT_FALSE(fs::exists("tc1.txt"));
+}
+
+TEST_F(Tirs, FinDeLEntreeAuTirDuJoueur2) {
+    e.mode_de_jeu = MODE_DEUX_JOUEURS;
+    console_scriptee s("5 5\n4");
+    EXPECT_FALSE(tour_de_jeu(e, s.c));
+    EXPECT_FALSE(fs::exists("grille_j1_tirs.txt"));
+}
+
+TEST_F(Tirs, LePcTireLignePuisColonneEtPeutRetirerAuMemeEndroit) {
+    e.mode_de_jeu = MODE_CONTRE_PC;
+    // Toute la flotte du joueur 1 en Torpilleurs : chaque tir du PC touche.
+    e.grille_j1.fill('T');
+    const unsigned graine = 7;
+    std::mt19937 temoin(graine);
+    console_scriptee s("", graine);
+    int attendu_tc2 = 0;
+    for (int echange = 0; echange < 40; ++echange) {
+        e.grille_j1_tirs.fill('-');
+        s.entree.clear();
+        s.entree.str("8 8\n");
+        s.sortie.str("");
+        ASSERT_TRUE(tour_de_jeu(e, s.c));
+        const int ligne = static_cast<int>(temoin() % 8);
+        const int colonne = static_cast<int>(temoin() % 8);
+        EXPECT_EQ('O', e.grille_j2_tirs[ligne * 8 + colonne]);
+        EXPECT_NE(std::string::npos, s.sortie.str().find("\n        Le PC a r\xC3\xA9" "alis\xC3\xA9 son tir\n" + PAUSE +
+                                                         TOUCHE_TEXTE));
+        attendu_tc2 += 1;
+    }
+    // Quarante tirs sur 64 cases : des cases sont touchées deux fois et comptent deux fois.
+    EXPECT_EQ(attendu_tc2, e.tc2);
+    EXPECT_LT(std::count(e.grille_j2_tirs.begin(), e.grille_j2_tirs.end(), 'O'), 40);
+}
+
+}  // namespace
