@@ -51,6 +51,8 @@ void lire_touche() {
     struct sigaction anciennes[sizeof SIGNAUX / sizeof SIGNAUX[0]];
     for (std::size_t i = 0; i < sizeof SIGNAUX / sizeof SIGNAUX[0]; ++i) {
         sigaction(SIGNAUX[i], &action, &anciennes[i]);
+        // Un signal que le parent fait ignorer reste ignoré.
+        if (anciennes[i].sa_handler == SIG_IGN) sigaction(SIGNAUX[i], &anciennes[i], nullptr);
     }
 
     mode_a_remettre = 1;
