@@ -2,6 +2,7 @@
 
 #include "console/plateforme.h"
 
+#include <cctype>
 #include <climits>
 #include <istream>
 #include <ostream>
@@ -11,10 +12,8 @@ namespace {
 constexpr const char* SEQUENCE_EFFACER = "\033[H\033[2J";
 constexpr const char* INVITE_PAUSE = "Appuyez sur une touche pour continuer...";
 
-// Les blancs de "%d" et "%s" dans la locale "C".
-bool est_blanc(int car) {
-    return car == ' ' || car == '\t' || car == '\n' || car == '\v' || car == '\f' || car == '\r';
-}
+// Les blancs de "%d" et "%s" ; le jeu reste dans la locale "C".
+bool est_blanc(int car) { return car != std::istream::traits_type::eof() && std::isspace(car) != 0; }
 
 // Saute les blancs ; faux quand l'entrée est finie.
 bool sauter_blancs(std::istream& entree) {

@@ -2,9 +2,11 @@
 
 #include "jeu/textes.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -58,23 +60,11 @@ bool valider(const fichier_prepare& f, std::ostream& erreurs) {
 
 std::string_view contenu_grille(const grille& g) { return {g.data(), g.size()}; }
 
-// Les blancs du motif de lecture "%c\n".
-bool est_blanc(int car) {
-    return car == ' ' || car == '\t' || car == '\n' || car == '\v' || car == '\f' || car == '\r';
-}
-
-// La règle de conversion texte vers entier ; faux si le nombre dépasse 32 bits.
+// La conversion texte vers entier de la bibliothèque standard ; faux hors des 32 bits.
 bool convertir_score(const char* texte, int& score) {
-    while (est_blanc(static_cast<unsigned char>(*texte))) ++texte;
-    const bool negatif = *texte == '-';
-    if (*texte == '-' || *texte == '+') ++texte;
-    long long valeur = 0;
-    for (; *texte >= '0' && *texte <= '9'; ++texte) {
-        valeur = valeur * 10 + (*texte - '0');
-        if (valeur > static_cast<long long>(INT_MAX) + 1) return false;
-    }
-    if (negatif) valeur = -valeur;
-    if (valeur > INT_MAX) return false;
+    errno = 0;
+    const long long valeur = std::strtoll(texte, nullptr, 10);
+    if (errno == ERANGE || valeur < INT_MIN || valeur > INT_MAX) return false;
     score = static_cast<int>(valeur);
     return true;
 }
@@ -97,9 +87,10 @@ bool lire_grille(grille& g, const char* nom) {
         int car = std::getc(fichier);
         if (car == EOF) break;
         g[lues++] = static_cast<char>(car);
+        // Comme le motif "%c\n" : les blancs qui suivent une case sont sautés.
         do {
             car = std::getc(fichier);
-        } while (car != EOF && est_blanc(car));
+        } while (car != EOF && std::isspace(car));
         if (car != EOF) std::ungetc(car, fichier);
     }
     std::fclose(fichier);
