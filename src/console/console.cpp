@@ -52,23 +52,27 @@ constexpr lettre_accentuee LETTRES[] = {
     {'\x89', '\x90'},  // É
 };
 
+// Le code de la page 850 d'une lettre du jeu écrite 0xC3 puis second en UTF-8, ou 0.
+char code_850(char second) {
+    for (const lettre_accentuee& lettre : LETTRES) {
+        if (lettre.utf8_second == second) return lettre.code_850;
+    }
+    return 0;
+}
+
 void ajouter_modele(std::string& texte, std::string_view modele) {
     if (CONSOLE_UTF8) {
         texte += modele;
         return;
     }
     for (std::size_t i = 0; i < modele.size(); ++i) {
-        if (modele[i] == '\xC3' && i + 1 < modele.size()) {
-            for (const lettre_accentuee& lettre : LETTRES) {
-                if (modele[i + 1] == lettre.utf8_second) {
-                    texte += lettre.code_850;
-                    ++i;
-                    break;
-                }
-            }
-            if (modele[i] != '\xC3') continue;
+        const char code = modele[i] == '\xC3' && i + 1 < modele.size() ? code_850(modele[i + 1]) : 0;
+        if (code != 0) {
+            texte += code;
+            ++i;
+        } else {
+            texte += modele[i];
         }
-        texte += modele[i];
     }
 }
 
