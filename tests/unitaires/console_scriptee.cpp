@@ -1,5 +1,6 @@
 #include "console_scriptee.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -38,4 +39,29 @@ std::string lire(const fs::path& chemin) {
 void ecrire_dans(const fs::path& chemin, const std::string& contenu) {
     std::ofstream fichier(chemin, std::ios::binary);
     fichier << contenu;
+}
+
+std::string affichage(const grille& g) {
+    std::ostringstream sortie;
+    afficher_grille(sortie, g);
+    return sortie.str();
+}
+
+std::string texte_de(const grille& g) { return {g.begin(), g.end()}; }
+
+etat_partie etat_de_depart() {
+    etat_partie e;
+    remplir_grille(e.grille_j1);
+    remplir_grille(e.grille_j2);
+    remplir_grille(e.grille_j1_tirs);
+    remplir_grille(e.grille_j2_tirs);
+    std::snprintf(e.pseudo_j1, sizeof e.pseudo_j1, "Ana");
+    std::snprintf(e.pseudo_j2, sizeof e.pseudo_j2, "Bea");
+    return e;
+}
+
+std::size_t occurrences(const std::string& texte, const std::string& motif) {
+    std::size_t n = 0;
+    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
+    return n;
 }

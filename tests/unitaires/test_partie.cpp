@@ -77,11 +77,7 @@ TEST_F(Partie, RegleEtPlacementDesDeuxJoueurs) {
     EXPECT_EQ(0U, sortie.find(ecran_titre() + QUESTION_MODE + PSEUDO_J1 + PSEUDO_J2 + EFFACER + QUESTION_PARTIE +
                               regles));
     EXPECT_NE(std::string::npos, sortie.find(PAUSE + EFFACER + "\n\n   A toi de jouer Bea\n\n        Entrez"));
-    EXPECT_EQ(1U, [&] {
-        std::size_t n = 0;
-        for (std::size_t i = sortie.find("bataille !!"); i != std::string::npos; i = sortie.find("bataille !!", i + 1)) ++n;
-        return n;
-    }()) << "les règles ne sont montrées qu'une fois";
+    EXPECT_EQ(1U, occurrences(sortie, "bataille !!")) << "les règles ne sont montrées qu'une fois";
     EXPECT_EQ("TT------CCC-----PPPP" + std::string(44, '-'), lire("grille_j1.txt"));
     EXPECT_EQ(std::string(40, '-') + "----PPPP" + "-----CCC" + "------TT", lire("grille_j2.txt"));
     // Arrêtée au premier échange : aucun fichier de tirs ni de score.

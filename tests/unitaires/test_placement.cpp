@@ -15,21 +15,10 @@ class Placement : public DansUnDossierNeuf {
 protected:
     void SetUp() override {
         DansUnDossierNeuf::SetUp();
-        remplir_grille(e.grille_j1);
-        remplir_grille(e.grille_j2);
-        remplir_grille(e.grille_j1_tirs);
-        remplir_grille(e.grille_j2_tirs);
+        e = etat_de_depart();
     }
     etat_partie e;
 };
-
-std::string texte_de(const grille& g) { return {g.begin(), g.end()}; }
-
-std::string affichage(const grille& g) {
-    std::ostringstream sortie;
-    afficher_grille(sortie, g);
-    return sortie.str();
-}
 
 const std::string X = "        Entrez x (entre 1 et 8) : ";
 const std::string Y = "        Entrez y (entre 1 et 8) : ";

@@ -22,8 +22,6 @@ grille grille_de(const std::string& lettres) {
     return g;
 }
 
-std::string texte_de(const grille& g) { return {g.begin(), g.end()}; }
-
 TEST_F(Sauvegarde, UneGrilleFait64LettresSansSautDeLigneEtSeRelitAlIdentique) {
     console_scriptee s;
     ecrire_dans("grille_j1.txt", "ancien contenu");
@@ -172,28 +170,16 @@ protected:
     }
     // Une sauvegarde entière et un état neuf.
     void preparer() {
-        e = etat_partie{};
         ecrire_dans("grille_j1.txt", FLOTTE);
         ecrire_dans("grille_j2.txt", huit_lignes(std::string(60, '-') + "PPPP", "\n"));
         ecrire_dans("grille_j1_tirs.txt", "X" + std::string(63, '-'));
         ecrire_dans("grille_j2_tirs.txt", "O" + std::string(63, '-'));
         ecrire_dans("tc1.txt", "115");
         ecrire_dans("tc2.txt", "1\n");
-        remplir_grille(e.grille_j1);
-        remplir_grille(e.grille_j2);
-        remplir_grille(e.grille_j1_tirs);
-        remplir_grille(e.grille_j2_tirs);
-        std::snprintf(e.pseudo_j1, sizeof e.pseudo_j1, "Ana");
-        std::snprintf(e.pseudo_j2, sizeof e.pseudo_j2, "Bea");
+        e = etat_de_depart();
     }
     etat_partie e;
 };
-
-std::string affichage(const grille& g) {
-    std::ostringstream sortie;
-    afficher_grille(sortie, g);
-    return sortie.str();
-}
 
 TEST_F(Reprise, MontreLesDeuxFlottesLesTirsEtLesScores) {
     console_scriptee s;

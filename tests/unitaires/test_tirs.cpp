@@ -40,12 +40,6 @@ TEST(EstNavire, SeulesLesTroisLettresDesNavires) {
     }
 }
 
-std::string affichage(const grille& g) {
-    std::ostringstream sortie;
-    afficher_grille(sortie, g);
-    return sortie.str();
-}
-
 const std::string TOUCHE_TEXTE = "        Touch\xC3\xA9 !!\n";
 const std::string EAU_TEXTE = "Dans l'eau !!\n";
 const std::string X = "        Entrez x (entre 1 et 8) : ";
@@ -55,18 +49,13 @@ class Tirs : public DansUnDossierNeuf {
 protected:
     void SetUp() override {
         DansUnDossierNeuf::SetUp();
-        remplir_grille(e.grille_j1);
-        remplir_grille(e.grille_j2);
-        remplir_grille(e.grille_j1_tirs);
-        remplir_grille(e.grille_j2_tirs);
+        e = etat_de_depart();
         // Les deux flottes : T en (1,1)-(1,2), C en (2,1)-(2,3), P en (3,1)-(3,4).
         for (grille* g : {&e.grille_j1, &e.grille_j2}) {
             (*g)[0] = (*g)[1] = 'T';
             (*g)[8] = (*g)[9] = (*g)[10] = 'C';
             (*g)[16] = (*g)[17] = (*g)[18] = (*g)[19] = 'P';
         }
-        std::snprintf(e.pseudo_j1, sizeof e.pseudo_j1, "Ana");
-        std::snprintf(e.pseudo_j2, sizeof e.pseudo_j2, "Bea");
     }
     std::string bandeau_de(const std::string& ligne) {
         std::ostringstream sortie;
@@ -130,11 +119,7 @@ TEST_F(Tirs, TrenteDeuxPuisPorteAvionsDonne132EtUnPorteAvionsDePlusRienNAjoute) 
     // Chaque coup au but qui laisse le score au-dessus de 110 remet le bandeau.
     traiter_tir(e, s.c, joueur::j2, 2, 1);
     EXPECT_EQ(132, e.tc2);
-    EXPECT_EQ(2U, [&] {
-        std::size_t n = 0;
-        for (std::size_t i = s.sortie.str().find("BRAVO"); i != std::string::npos; i = s.sortie.str().find("BRAVO", i + 1)) ++n;
-        return n;
-    }());
+    EXPECT_EQ(2U, occurrences(s.sortie.str(), "BRAVO"));
 }
 
 TEST_F(Tirs, LePcGagneAvecLePseudoDuJoueur1) {
