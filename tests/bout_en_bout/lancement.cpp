@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -57,7 +58,9 @@ fs::path dossier_neuf() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string nom = std::string(test->test_suite_name()) + "." + test->name();
     std::replace(nom.begin(), nom.end(), '/', '_');
-    const fs::path dossier = fs::temp_directory_path() / "bataille-navale-tests" / nom;
+    // Propre à ce processus : deux suites lancées en même temps ne se marchent pas dessus.
+    static const std::string processus = std::to_string(std::random_device{}());
+    const fs::path dossier = fs::temp_directory_path() / ("bataille-navale-tests-" + processus) / nom;
     fs::remove_all(dossier);
     fs::create_directories(dossier / "jeu");
     return dossier / "jeu";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,8 @@ void DansUnDossierNeuf::SetUp() {
     for (char& car : nom) {
         if (car == '/') car = '_';
     }
-    dossier = fs::temp_directory_path() / "bataille-navale-unitaires" / nom;
+    static const std::string processus = std::to_string(std::random_device{}());
+    dossier = fs::temp_directory_path() / ("bataille-navale-unitaires-" + processus) / nom;
     fs::remove_all(dossier);
     fs::create_directories(dossier);
     precedent = fs::current_path();
