@@ -74,6 +74,40 @@ mesurer() {
   hyperfine --style none "$@" > /dev/null 2> "$travail/hyperfine.erreurs" ||
     { cat "$travail/hyperfine.erreurs" >&2; exit 1; }
 }
+# Mesure des programmes en plusieurs tours qui alternent leur ordre, pour que la dérive de la
+# machine (les autres écritures sur le disque, la fréquence du processeur) pèse autant sur
+# chacun. $1 : exécutions par programme en tout, $2 : tours, $3 : échauffement (au premier
+# tour), $4 : fichier des durées ; puis les options de hyperfine, « -- », et les paires
+# nom commande.
+alterner() {
+  local total=$1 tours=$2 echauffement=$3 fichier=$4 options=() paires=() ordre=() tour k j n executions
+  shift 4
+  while [ "$1" != -- ]; do options+=("$1"); shift; done
+  shift
+  paires=("$@")
+  n=$((${#paires[@]} / 2))
+  for ((tour = 0; tour < tours; tour++)); do
+    executions=$(((total * (tour + 1)) / tours - (total * tour) / tours))
+    [ "$executions" -gt 0 ] || continue
+    ordre=()
+    for ((k = 0; k < n; k++)); do
+      j=$((tour % 2 == 0 ? k : n - 1 - k))
+      ordre+=(-n "${paires[2 * j]}" "${paires[2 * j + 1]}")
+    done
+    mesurer "${options[@]}" --warmup $((tour == 0 ? echauffement : 0)) --runs "$executions" \
+      --export-json "$travail/tour.json" "${ordre[@]}"
+    durees "$travail/tour.json" "$fichier"
+  done
+}
+# La médiane des rapports $2 / $3 pris exécution par exécution (la k-ième de l'un sur la
+# k-ième de l'autre, mesurées l'une juste après l'autre) dans le fichier des durées $1.
+rapport_apparie() {
+  awk -v a="$2" -v b="$3" '$1 == a { x[++na] = $2 } $1 == b { y[++nb] = $2 }
+       END { n = na < nb ? na : nb
+             for (i = 1; i <= n; i++) r[i] = x[i] / y[i]
+             for (i = 2; i <= n; i++) { v = r[i]; for (j = i - 1; j >= 1 && r[j] > v; j--) r[j + 1] = r[j]; r[j + 1] = v }
+             printf "%.2f\n", n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2 }' "$1"
+}
 rapport() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v c="$2" 'BEGIN { print (r <= c ? "atteinte" : "MANQUÉE") }'; }
 
@@ -110,15 +144,14 @@ for p in "${planchers[@]}"; do
     { echo "comparer.sh : la sortie de $p diffère de celle du jeu" >&2; exit 1; }
 done
 
-commandes=(-n jeu "$jeu")
-for p in "${planchers[@]}"; do commandes+=(-n "$p" "$travail/$p"); done
-mesurer -N --warmup 50 --runs "$executions_demarrage" --output=pipe \
-  --export-json "$travail/demarrage.json" "${commandes[@]}"
-durees "$travail/demarrage.json" "$travail/demarrage.durees"
+tours_demarrage=10
+commandes=(jeu "$jeu")
+for p in "${planchers[@]}"; do commandes+=("$p" "$travail/$p"); done
+alterner "$executions_demarrage" "$tours_demarrage" 50 "$travail/demarrage.durees" -N --output=pipe -- "${commandes[@]}"
 
 echo "1. Démarrage : écran titre puis PARTIE STOPPEE, $(wc -c < "$travail/demarrage.sortie") octets," \
   "$(compter S plancher_demarrage_vidages) écritures pour le jeu"
-echo "   temps : $executions_demarrage exécutions hyperfine chacun (entrée /dev/null, sortie par tube) ;"
+echo "   temps : $executions_demarrage exécutions hyperfine chacun en $tours_demarrage tours alternés (entrée /dev/null, sortie par tube) ;"
 echo "   mémoire : taille résidente maximale sur $mesures_memoire lancements chacun (entrée vide par tube)"
 printf '   %-30s %10s %10s %10s %10s %9s %10s\n' "" "moyenne" "écart" "médiane" "mém. méd." "mém. max" "rapports"
 read -r t_jeu e_jeu m_jeu < <(statistiques "$travail/demarrage.durees" jeu)
@@ -131,11 +164,12 @@ for p in "${planchers[@]}"; do
     "$(rapport "$t_jeu" "$t")" "$(rapport "$rss_jeu" "$rss")"
   if [ "$p" = plancher_demarrage ]; then
     r_t=$(rapport "$t_jeu" "$t")
+    r_tm=$(rapport "$m_jeu" "$m")
     r_m=$(rapport "$rss_jeu" "$rss")
   fi
 done
-echo "   cibles (jeu / plancher_demarrage, moyenne et mémoire médiane) : temps $r_t <= 1.5 $(verdict "$r_t" 1.5)," \
-  "mémoire $r_m <= 1.5 $(verdict "$r_m" 1.5)"
+echo "   cibles, jeu / plancher_demarrage : temps moyen $r_t <= 1.5 $(verdict "$r_t" 1.5)," \
+  "temps médian $r_tm <= 1.5 $(verdict "$r_tm" 1.5), mémoire médiane $r_m <= 1.5 $(verdict "$r_m" 1.5)"
 echo
 
 # ---------------------------------------------------------------- 2. la partie la plus longue
@@ -164,22 +198,15 @@ remplacements=$(compter R plancher_partie)
 [ "$remplacements" -eq $((2 + 4 * 64)) ] ||
   { echo "comparer.sh : $remplacements remplacements de fichier au lieu de $((2 + 4 * 64))" >&2; exit 1; }
 
-# Les parties en quatre tours qui alternent l'ordre jeu / plancher : le coût d'un fsync dépend
-# de tout ce que la machine écrit au même moment, et dérive d'une minute à l'autre.
+# Une partie de chacun par tour, dans un ordre qui alterne : le coût d'un fsync dépend de tout
+# ce que la machine écrit au même moment, et dérive d'une minute à l'autre ; le rapport
+# apparié compare deux parties lancées l'une juste après l'autre.
 partie=$travail/partie
-jeu_partie=(-n jeu "cd '$partie' && exec '$jeu' < '$entree'")
-plancher_partie=(-n plancher_partie "cd '$partie' && exec '$travail/plancher_partie' < '$entree'")
-tours=4
-for ((tour = 0; tour < tours; tour++)); do
-  executions=$(((parties * (tour + 1)) / tours - (parties * tour) / tours))
-  [ "$executions" -gt 0 ] || continue
-  if ((tour % 2 == 0)); then ordre=("${jeu_partie[@]}" "${plancher_partie[@]}")
-  else ordre=("${plancher_partie[@]}" "${jeu_partie[@]}"); fi
-  mesurer --warmup 1 --runs "$executions" --output=pipe \
-    --prepare "rm -rf '$partie' && mkdir '$partie'" --export-json "$travail/partie$tour.json" \
-    "${ordre[@]}"
-  durees "$travail/partie$tour.json" "$travail/partie.durees"
-done
+tours_partie=$parties
+alterner "$parties" "$tours_partie" 1 "$travail/partie.durees" \
+  --output=pipe --prepare "rm -rf '$partie' && mkdir '$partie'" -- \
+  jeu "cd '$partie' && exec '$jeu' < '$entree'" \
+  plancher_partie "cd '$partie' && exec '$travail/plancher_partie' < '$entree'"
 rm -rf "$partie" && mkdir "$partie"
 rss_partie=$(cd "$partie" && /usr/bin/time -f %M "$jeu" < "$entree" 2>&1 > /dev/null)
 rm -rf "$partie" && mkdir "$partie"
@@ -188,12 +215,14 @@ rss_partie_pl=$(cd "$partie" && /usr/bin/time -f %M "$travail/plancher_partie" 2
 read -r p_jeu pe_jeu pm_jeu < <(statistiques "$travail/partie.durees" jeu)
 read -r p_pl pe_pl pm_pl < <(statistiques "$travail/partie.durees" plancher_partie)
 r_p=$(rapport "$p_jeu" "$p_pl")
-echo "2. La partie la plus longue : 64 échanges puis 99, $parties parties chacun en dossiers neufs ($tours tours alternés)"
+r_pm=$(rapport "$pm_jeu" "$pm_pl")
+r_pa=$(rapport_apparie "$travail/partie.durees" jeu plancher_partie)
+echo "2. La partie la plus longue : 64 échanges puis 99, $parties parties chacun en dossiers neufs, alternées"
 echo "   $(wc -c < "$travail/partie.sortie") octets en $(compter S plancher_partie) écritures (les vidages du jeu)," \
   "$remplacements fichiers remplacés, $(compter Y plancher_partie) fsync"
 printf '   %-30s %10s %10s %10s %10s\n' "" "moyenne" "écart" "médiane" "mém. max"
 printf '   %-30s %10s %10s %10s %10s\n' "jeu (ms, Kio)" "$p_jeu" "$pe_jeu" "$pm_jeu" "$rss_partie"
 printf '   %-30s %10s %10s %10s %10s   temps %s  mémoire %s\n' "plancher_partie" "$p_pl" "$pe_pl" "$pm_pl" \
   "$rss_partie_pl" "$r_p" "$(rapport "$rss_partie" "$rss_partie_pl")"
-echo "   rapport des médianes : $(rapport "$pm_jeu" "$pm_pl")"
-echo "   cible (jeu / plancher, moyenne) : $r_p <= 1.2 $(verdict "$r_p" 1.2)"
+echo "   cible, jeu / plancher : temps moyen $r_p <= 1.2 $(verdict "$r_p" 1.2)," \
+  "temps médian $r_pm <= 1.2 $(verdict "$r_pm" 1.2), médiane des rapports appariés $r_pa <= 1.2 $(verdict "$r_pa" 1.2)"
