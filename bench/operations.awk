@@ -1,0 +1,33 @@
+# Transforme la trace « strace -xx » du jeu en table d'opérations pour plancher.c.
+# Ne garde que les appels utiles : écritures sur les sorties, et pour chaque fichier ouvert
+# en écriture (O_WRONLY|O_CREAT|O_TRUNC) ses écritures, fsync, fermeture, puis les renommages
+# (rename, ou renameat et renameat2 selon l'architecture : les deux noms sont entre guillemets).
+# Avec -v une_ecriture=1, les écritures de sortie qui se suivent sans opération de fichier
+# entre elles sont réunies en une seule.
+function vider() {
+    if (en_attente != "") print "{'S', 0, " en_attente ", " taille_en_attente "},"
+    en_attente = ""; taille_en_attente = 0
+}
+function octets(ligne,    morceaux) { split(ligne, morceaux, "\""); return "\"" morceaux[2] "\"" }
+function taille(    t) { t = $(NF - 2); sub(/\)$/, "", t); return t + 0 }
+function descripteur(    d) { d = $1; sub(/^[a-z]+\(/, "", d); sub(/[,)]$/, "", d); return d }
+
+/^openat\(AT_FDCWD, "[^"]*", O_WRONLY\|O_CREAT\|O_TRUNC, 0666\) = [0-9]+$/ {
+    vider(); ouverts[$NF] = 1; print "{'O', " octets($0) ", 0, 0},"; next
+}
+/^write\(/ {
+    d = descripteur()
+    if (d == 1) {
+        if (une_ecriture) { en_attente = en_attente octets($0); taille_en_attente += taille() }
+        else print "{'S', 0, " octets($0) ", " taille() "},"
+    } else if (d == 2) { vider(); print "{'E', 0, " octets($0) ", " taille() "}," }
+    else if (d in ouverts) { vider(); print "{'W', 0, " octets($0) ", " taille() "}," }
+    next
+}
+/^fsync\(/ { d = descripteur(); if (d in ouverts) { vider(); print "{'Y', 0, 0, 0}," } next }
+/^close\(/ { d = descripteur(); if (d in ouverts) { vider(); print "{'C', 0, 0, 0},"; delete ouverts[d] } next }
+/^rename(at2?)?\(/ {
+    split($0, morceaux, "\""); vider()
+    print "{'R', \"" morceaux[2] "\", \"" morceaux[4] "\", 0},"; next
+}
+END { vider() }
