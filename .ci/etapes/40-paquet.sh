@@ -67,7 +67,12 @@ trap 'rm -rf "$extrait_binaire"' EXIT
 dpkg-deb --fsys-tarfile "$paquet" | tar -x -C "$extrait_binaire" ./usr/bin/bataille-navale
 binaire="$extrait_binaire/usr/bin/bataille-navale"
 besoins=$(readelf -d "$binaire" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-[ -n "$besoins" ] || echec "aucune bibliothèque NEEDED lue dans l'exécutable"
+# Lié statiquement, l'exécutable ne charge rien : le paquet ne doit alors dépendre de rien.
+if [ -z "$besoins" ]; then
+  readelf -l "$binaire" | grep -q INTERP && echec "aucune bibliothèque NEEDED lue dans un exécutable dynamique"
+  [ -z "$depends" ] || echec "exécutable statique, mais Depends : $depends"
+  echo "exécutable statique : aucune dépendance"
+fi
 for bibliotheque in $besoins; do
   chemin=$(ldd "$binaire" | awk -v b="$bibliotheque" '$1 == b && $2 == "=>" { print $3 }')
   [ -n "$chemin" ] || echec "$bibliotheque introuvable par ldd"
