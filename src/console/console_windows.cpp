@@ -19,8 +19,19 @@ void pause_terminal(console&) { std::system("PAUSE"); }
 
 void lire_touche() { _getch(); }
 
-bool entree_est_terminal() { return _isatty(_fileno(stdin)) != 0; }
-bool sortie_est_terminal() { return _isatty(_fileno(stdout)) != 0; }
+namespace {
+
+// Une console, et pas seulement un périphérique caractère : _isatty dit vrai aussi pour NUL,
+// où _getch() attendrait une touche du clavier au lieu de faire comme pour un tube.
+bool est_console(DWORD flux) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(flux), &mode) != 0;
+}
+
+}  // namespace
+
+bool entree_est_terminal() { return est_console(STD_INPUT_HANDLE); }
+bool sortie_est_terminal() { return est_console(STD_OUTPUT_HANDLE); }
 
 bool synchroniser_fichier(std::FILE* fichier) { return _commit(_fileno(fichier)) == 0; }
 

@@ -39,36 +39,45 @@ std::vector<std::string> noms_des_cas() {
     return noms;
 }
 
-class Transcription : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(Transcription, SortieCodeEtFichiersExacts) {
-    const fs::path cas = fs::path(DOSSIER_DES_CAS) / GetParam();
+// Joue le cas nom et compare tout : code, écran, sortie d'erreur et fichiers, ceux-ci à l'octet
+// près sur toutes les plateformes (Windows n'y ajoute aucun retour chariot).
+void jouer_le_cas(const std::string& nom, branchement par) {
+    const fs::path cas = fs::path(DOSSIER_DES_CAS) / nom;
     const fs::path dossier = dossier_neuf();
     if (fs::exists(cas / "avant")) fs::copy(cas / "avant", dossier, fs::copy_options::recursive);
 
-    const resultat r = lancer_jeu(dossier, lire_fichier(cas / "entree"));
+    const resultat r = lancer_jeu(dossier, lire_fichier(cas / "entree"), par);
 
     const std::string code = fs::exists(cas / "code") ? lire_fichier(cas / "code") : "0\n";
     EXPECT_EQ(std::stoi(code), r.code);
-    EXPECT_TRUE(memes_octets(lire_fichier(cas / "sortie"), lisible(r.sortie))) << "sortie standard";
-    EXPECT_TRUE(memes_octets(fs::exists(cas / "erreurs") ? lire_fichier(cas / "erreurs") : "", r.erreurs))
+    EXPECT_TRUE(memes_octets(sortie_sur_la_cible(lire_fichier(cas / "sortie")), lisible(r.sortie)))
+        << "sortie standard";
+    EXPECT_TRUE(memes_octets(erreurs_sur_la_cible(fs::exists(cas / "erreurs") ? lire_fichier(cas / "erreurs") : ""),
+                             r.erreurs))
         << "sortie d'erreur";
 
     const fs::path apres = fs::exists(cas / "apres") ? cas / "apres" : cas / "avant";
     const std::map<std::string, std::string> attendus = contenu_du_dossier(apres);
     const std::map<std::string, std::string> obtenus = contenu_du_dossier(dossier);
-    for (const auto& [nom, contenu] : attendus) {
-        const auto trouve = obtenus.find(nom);
+    for (const auto& [fichier, contenu] : attendus) {
+        const auto trouve = obtenus.find(fichier);
         if (trouve == obtenus.end()) {
-            ADD_FAILURE() << nom << " manque";
+            ADD_FAILURE() << fichier << " manque";
         } else {
-            EXPECT_TRUE(memes_octets(contenu, trouve->second)) << nom;
+            EXPECT_TRUE(memes_octets(contenu, trouve->second)) << fichier;
         }
     }
-    for (const auto& [nom, contenu] : obtenus) {
-        EXPECT_TRUE(attendus.count(nom) == 1) << nom << " n'était pas attendu";
+    for (const auto& [fichier, contenu] : obtenus) {
+        EXPECT_TRUE(attendus.count(fichier) == 1) << fichier << " n'était pas attendu";
     }
 }
+
+class Transcription : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Transcription, SortieCodeEtFichiersExacts) { jouer_le_cas(GetParam(), branchement::fichiers); }
+
+// Par des tubes, le jeu ne voit pas davantage de terminal : tout doit être pareil.
+TEST_P(Transcription, PareilParDesTubes) { jouer_le_cas(GetParam(), branchement::tubes); }
 
 INSTANTIATE_TEST_SUITE_P(Cas, Transcription, ::testing::ValuesIn(noms_des_cas()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
@@ -95,7 +104,7 @@ TEST(FinDEntree, ArretPropreQuelQueSoitLePointDeCoupure) {
         const resultat r = lancer_jeu(dossier, PARTIE_COURTE.substr(0, taille));
         SCOPED_TRACE("entrée coupée après " + std::to_string(taille) + " octets");
         ASSERT_EQ(0, r.code);
-        const std::string fin = "\n        PARTIE STOPPEE\n";
+        const std::string fin = sortie_sur_la_cible("\n        PARTIE STOPPEE\n");
         ASSERT_GE(r.sortie.size(), fin.size());
         EXPECT_EQ(fin, r.sortie.substr(r.sortie.size() - fin.size()));
         EXPECT_EQ(1U, occurrences(r.sortie, "PARTIE STOPPEE"));
@@ -112,6 +121,34 @@ TEST(FinDEntree, LaPartieEntiereSArreteSurLaValeurDArret) {
     EXPECT_EQ(0, r.code);
     EXPECT_EQ("1", lire_fichier(dossier / "tc1.txt"));
     EXPECT_EQ("1", lire_fichier(dossier / "tc2.txt"));
+}
+
+// Une partie neuve dans un dossier qui tient déjà une sauvegarde : chaque fichier est remplacé
+// sur place, à l'octet près (64 lettres sans fin de ligne, un score sans fin de ligne, même
+// sous Windows), et aucun fichier temporaire ne reste.
+TEST(FichiersDeSauvegarde, LesAnciensSontRemplacesSansFinDeLigne) {
+    const fs::path dossier = dossier_neuf();
+    const std::pair<const char*, std::string> attendus[] = {
+        {"grille_j1.txt", "TT------CCC-----PPPP" + std::string(44, '-')},
+        {"grille_j2.txt", std::string(40, '-') + "----PPPP-----CCC------TT"},
+        {"grille_j1_tirs.txt", std::string(63, '-') + "O"},
+        {"grille_j2_tirs.txt", "O" + std::string(63, '-')},
+        {"tc1.txt", "1"},
+        {"tc2.txt", "1"},
+    };
+    for (const auto& [nom, contenu] : attendus) ecrire_fichier(dossier / nom, "ancien contenu\r\n");
+
+    const resultat r = lancer_jeu(dossier, PARTIE_COURTE);
+
+    ASSERT_EQ(0, r.code);
+    EXPECT_EQ("", r.erreurs);
+    for (const auto& [nom, contenu] : attendus) EXPECT_TRUE(memes_octets(contenu, lire_fichier(dossier / nom))) << nom;
+    int fichiers = 0;
+    for (const fs::directory_entry& f : fs::directory_iterator(dossier)) {
+        ++fichiers;
+        EXPECT_NE(".tmp", f.path().extension()) << f.path().filename() << " est resté";
+    }
+    EXPECT_EQ(6, fichiers);
 }
 
 std::string affichage(const std::string& cases) {
@@ -137,8 +174,10 @@ TEST(ContreLePc, FlotteEtTirsDuPcRedonnesParLaGraineDeLHeure) {
     EXPECT_EQ(std::string::npos, r.sortie.find("Pseudo du second joueur"));
     EXPECT_EQ(flotte_j1, lire_fichier(dossier / "grille_j1.txt"));
     const std::string flotte_pc = lire_fichier(dossier / "grille_j2.txt");
-    EXPECT_NE(std::string::npos, lisible(r.sortie).find("<EFFACER>\n                    Grille du PC\n\n" + affichage(flotte_pc) +
-                                               "Appuyez sur une touche pour continuer...\n<EFFACER>"));
+    EXPECT_NE(std::string::npos,
+              lisible(r.sortie).find(sortie_sur_la_cible("<EFFACER>\n                    Grille du PC\n\n" +
+                                                         affichage(flotte_pc) +
+                                                         "Appuyez sur une touche pour continuer...\n<EFFACER>")));
     bool trouvee = false;
     for (std::time_t graine = avant; graine <= apres && !trouvee; ++graine) {
         std::mt19937 generateur(static_cast<std::mt19937::result_type>(graine));

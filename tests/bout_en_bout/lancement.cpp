@@ -47,7 +47,84 @@ std::string visible(const std::string& ligne) {
     return texte;
 }
 
+// Les lettres accentuées des textes du jeu : le second octet de leur forme UTF-8 (le
+// premier est 0xC3) et leur code dans la page 850 de la console Windows.
+struct accent_850 {
+    unsigned char utf8_second;
+    unsigned char code_850;
+};
+constexpr accent_850 ACCENTS_850[] = {
+    {0xA9, 0x82},  // é
+    {0xA2, 0x83},  // â
+    {0xA0, 0x85},  // à
+    {0xAA, 0x88},  // ê
+    {0x89, 0x90},  // É
+};
+
+std::string en_page_850(const std::string& texte) {
+    std::string converti;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const unsigned char car = static_cast<unsigned char>(texte[i]);
+        if (car < 0x80) {
+            converti += texte[i];
+            continue;
+        }
+        const accent_850* trouve = nullptr;
+        if (car == 0xC3 && i + 1 < texte.size()) {
+            for (const accent_850& a : ACCENTS_850) {
+                if (static_cast<unsigned char>(texte[i + 1]) == a.utf8_second) trouve = &a;
+            }
+        }
+        if (trouve == nullptr) {
+            // Une lettre que la table ne connaît pas : l'attente serait fausse, autant le dire.
+            ADD_FAILURE() << "aucun code de la page 850 connu pour l'octet " << static_cast<int>(car) << " en position "
+                          << i;
+            converti += texte[i];
+            continue;
+        }
+        converti += static_cast<char>(trouve->code_850);
+        ++i;
+    }
+    return converti;
+}
+
+std::string en_crlf(const std::string& texte) {
+    std::string converti;
+    for (char car : texte) converti += car == '\n' ? std::string("\r\n") : std::string(1, car);
+    return converti;
+}
+
 }  // namespace
+
+bool cible_windows() {
+    const char* cible = std::getenv("BATAILLE_NAVALE_CIBLE");
+    return cible != nullptr && std::string(cible) == "windows";
+}
+
+std::string sortie_sur_la_cible(const std::string& attendu) {
+    return cible_windows() ? en_crlf(en_page_850(attendu)) : attendu;
+}
+
+std::string erreurs_sur_la_cible(const std::string& attendu) {
+    if (!cible_windows()) return attendu;
+    // Le cas où l'écriture échoue met un dossier à la place du fichier temporaire. POSIX
+    // répond EISDIR (« Is a directory ») ; Windows refuse d'ouvrir un dossier comme un
+    // fichier par un accès refusé, dont la bibliothèque C fait EACCES (« Permission denied »).
+    const std::string prefixe = "bataille-navale: impossible d'enregistrer ";
+    const std::string cause_posix = " : Is a directory";
+    const std::string cause_windows = " : Permission denied";
+    std::string converti;
+    for (const std::string& ligne : lignes(attendu)) {
+        std::string l = ligne;
+        if (l.compare(0, prefixe.size(), prefixe) == 0 && l.size() >= cause_posix.size() &&
+            l.compare(l.size() - cause_posix.size(), cause_posix.size(), cause_posix) == 0) {
+            l.replace(l.size() - cause_posix.size(), cause_posix.size(), cause_windows);
+        }
+        converti += l + "\n";
+    }
+    if (!attendu.empty() && attendu.back() != '\n') converti.pop_back();
+    return en_crlf(converti);
+}
 
 std::string commande_du_jeu() {
     const char* commande = std::getenv("BATAILLE_NAVALE_JEU");
@@ -66,16 +143,29 @@ fs::path dossier_neuf() {
     return dossier / "jeu";
 }
 
-resultat lancer_jeu(const fs::path& dossier, const std::string& entree) {
+resultat lancer_jeu(const fs::path& dossier, const std::string& entree, branchement par) {
     const fs::path parent = dossier.parent_path();
     ecrire_fichier(parent / "entree", entree);
-    const std::string commande = "cd " + entre_apostrophes(dossier.string()) + " && timeout 60 " + commande_du_jeu() +
-                                 " < " + entre_apostrophes((parent / "entree").string()) + " > " +
-                                 entre_apostrophes((parent / "sortie").string()) + " 2> " +
-                                 entre_apostrophes((parent / "erreurs").string());
+    const std::string fichier_entree = entre_apostrophes((parent / "entree").string());
+    const std::string fichier_sortie = entre_apostrophes((parent / "sortie").string());
+    const std::string fichier_erreurs = entre_apostrophes((parent / "erreurs").string());
+    const std::string fichier_code = entre_apostrophes((parent / "code").string());
+    const std::string jeu = "timeout 60 " + commande_du_jeu();
+    std::string commande = "cd " + entre_apostrophes(dossier.string()) + " && ";
+    if (par == branchement::fichiers) {
+        commande += jeu + " < " + fichier_entree + " > " + fichier_sortie + " 2> " + fichier_erreurs;
+    } else {
+        // Le code du jeu, au milieu des tubes, passe par un fichier.
+        commande += "cat " + fichier_entree + " | { " + jeu + " 2> " + fichier_erreurs + "; echo $? > " +
+                    fichier_code + "; } | cat > " + fichier_sortie;
+    }
     const int etat = std::system(commande.c_str());
     resultat r;
     r.code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+    if (par == branchement::tubes) {
+        const std::string code = lire_fichier(parent / "code");
+        r.code = r.code == 0 && !code.empty() ? std::stoi(code) : -1;
+    }
     r.sortie = lire_fichier(parent / "sortie");
     r.erreurs = lire_fichier(parent / "erreurs");
     return r;

@@ -16,11 +16,32 @@ struct resultat {
 // (par exemple « wine chemin/bataille-navale.exe »), sinon l'exécutable construit.
 std::string commande_du_jeu();
 
+// Vrai quand BATAILLE_NAVALE_CIBLE vaut « windows » : le jeu lancé est bataille-navale.exe
+// (sous Wine par exemple), qui écrit ses accents en page de code 850 et ses fins de ligne en CR LF.
+bool cible_windows();
+
+// Un écran attendu, écrit comme sur une console POSIX (UTF-8, saut de ligne seul), tel que
+// le jeu l'écrit sur la cible : sous Windows, chaque « \n » devient « \r\n » et chaque lettre
+// accentuée son code de la page 850.
+std::string sortie_sur_la_cible(const std::string& attendu);
+
+// Une sortie d'erreur attendue, écrite comme sous POSIX, telle que la cible l'écrit : sous
+// Windows, fins de ligne CR LF et, dans les lignes d'échec d'enregistrement, le texte de
+// strerror de la bibliothèque C de Windows pour la même cause.
+std::string erreurs_sur_la_cible(const std::string& attendu);
+
 // Un dossier vide propre au test en cours, sous le dossier temporaire du système.
 std::filesystem::path dossier_neuf();
 
+// Comment l'entrée et la sortie standard du jeu sont branchées.
+enum class branchement {
+    fichiers,  // « < entree > sortie » : des fichiers ordinaires
+    tubes,     // « cat entree | jeu | cat > sortie » : des tubes
+};
+
 // Lance le jeu dans dossier avec entree sur son entrée standard (délai de garde : 60 s).
-resultat lancer_jeu(const std::filesystem::path& dossier, const std::string& entree);
+resultat lancer_jeu(const std::filesystem::path& dossier, const std::string& entree,
+                    branchement par = branchement::fichiers);
 
 std::string lire_fichier(const std::filesystem::path& chemin);
 void ecrire_fichier(const std::filesystem::path& chemin, const std::string& contenu);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Windows : bataille-navale.exe compilé depuis Linux par MinGW-w64, lié statiquement,
+# puis joué sous Wine par les tests de bout en bout (le programme de test reste natif).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+debut=$(date +%s)
+
+# Le compilateur croisé et Wine, installés seulement s'ils manquent.
+paquets=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || paquets+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || paquets+=(wine wine64)
+if [ ${#paquets[@]} -gt 0 ]; then
+  echo "--- installation : ${paquets[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${paquets[@]}"
+fi
+
+# 1. La compilation croisée.
+cmake --workflow --preset windows
+exe=build-windows/bataille-navale.exe
+
+# L'exécutable se suffit : il ne doit charger que des DLL du système (aucune de MinGW).
+dll=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+echo "--- DLL chargées par $exe : $(echo "$dll" | tr '\n' ' ')"
+if echo "$dll" | grep -qiE '^(lib|.*(gcc|stdc\+\+|pthread))'; then
+  echo "$exe dépend d'une DLL de MinGW : la liaison n'est pas statique" >&2
+  exit 1
+fi
+
+# 2. Wine, dans un préfixe privé rangé dans le dossier de construction.
+export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Les dossiers temporaires des tests, à part de ceux de la construction native.
+export TMPDIR="$PWD/build-windows/tmp"
+mkdir -p "$TMPDIR" "$WINEPREFIX"
+arreter_wine() { wineserver -k 2>/dev/null || true; }
+trap arreter_wine EXIT
+debut_wine=$(date +%s)
+# Le serveur, lancé d'abord, reste en place entre les centaines de parties des tests.
+wineserver -p || echo "--- un serveur Wine tourne déjà pour ce préfixe"
+# Le premier démarrage crée le préfixe. Ses messages (Wine 64 bits seul n'a pas de syswow64,
+# le serveur précède le dossier C:) sont sans effet : ils ne sont montrés qu'en cas d'échec.
+if ! wineboot --init 2> build-windows/wineboot.log; then
+  cat build-windows/wineboot.log >&2
+  exit 1
+fi
+echo "--- préfixe Wine prêt en $(( $(date +%s) - debut_wine )) s"
+
+# 3. Les tests de bout en bout, qui jouent bataille-navale.exe sous Wine. Leurs parties
+# passent par des fichiers et par des tubes : le jeu doit s'y conduire comme sans console.
+cmake --workflow --preset windows-sous-wine
+
+echo "--- étape Windows : $(( $(date +%s) - debut )) s"
