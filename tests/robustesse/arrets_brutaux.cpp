@@ -231,6 +231,8 @@ struct cas_echec {
     const char* raison;           // le texte de strerror attendu
 };
 
+void PrintTo(const cas_echec& c, std::ostream* sortie) { *sortie << c.nom; }
+
 class EnregistrementImpossible : public ::testing::TestWithParam<cas_echec> {};
 
 TEST_P(EnregistrementImpossible, ChaqueEchecEstSignaleEtLaPartieVaJusquALArret) {
