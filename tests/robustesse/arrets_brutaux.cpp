@@ -180,22 +180,35 @@ TEST(ArretsBrutaux, ApresChaqueSigkillLesSixFichiersSontUnEtatDuDossier) {
         ASSERT_EQ(partie.etats.back(), r.sauvegarde) << "obtenu :\n" << decrire(r.sauvegarde);
         EXPECT_EQ("", lire_fichier(dossier.parent_path() / "erreurs"));
     }
-    std::sort(durees.begin(), durees.end());
-    const auto duree = durees[1];
+    // La durée à couvrir : la plus courte partie entière vue, raccourcie encore si une
+    // partie finit avant son arrêt (la machine était chargée pendant les mesures).
+    auto duree = *std::min_element(durees.begin(), durees.end());
 
     std::mt19937 hasard(graine);
-    std::uniform_int_distribution<long long> moment(0, duree.count());
     std::set<std::size_t> etats_vus;
     int tues = 0;
     int avec_restes = 0;
     constexpr int ARRETS = 200;
     for (int i = 0; i < ARRETS; ++i) {
         vider(dossier);
-        const long long attente = moment(hasard);
+        const long long attente = std::uniform_int_distribution<long long>(0, duree.count())(hasard);
+        const auto debut = std::chrono::steady_clock::now();
         const pid_t pid = demarrer(l);
-        std::this_thread::sleep_for(std::chrono::microseconds(attente));
-        kill(pid, SIGKILL);
-        const std::optional<int> etat = attendre(pid, std::chrono::seconds(60));
+        std::optional<int> etat;
+        while (!etat && std::chrono::steady_clock::now() - debut < std::chrono::microseconds(attente)) {
+            int e = 0;
+            if (waitpid(pid, &e, WNOHANG) == pid) {
+                etat = e;
+                duree = std::min(duree, std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - debut));
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        }
+        if (!etat) {
+            kill(pid, SIGKILL);
+            etat = attendre(pid, std::chrono::seconds(60));
+        }
         ASSERT_TRUE(etat.has_value());
         if (WIFSIGNALED(*etat) && WTERMSIG(*etat) == SIGKILL) {
             ++tues;
