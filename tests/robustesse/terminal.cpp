@@ -1,9 +1,10 @@
 // Le jeu dans un vrai terminal : un pseudo-terminal ouvert par le test.
 //
 // L'écran titre et chaque pause attendent une touche, lue sans écho ni touche
-// Entrée ; deux nombres tapés sur une ligne répondent x et y ; Ctrl-C pendant
-// l'attente d'une touche tue le jeu par SIGINT (130 dans un shell) et laisse le
-// terminal comme il l'a trouvé : écho et mode canonique remis.
+// Entrée ; deux nombres tapés sur une ligne répondent x et y ; Ctrl-C (ou SIGTERM,
+// SIGHUP) pendant l'attente d'une touche tue le jeu par ce signal (130 dans un
+// shell pour SIGINT) et laisse le terminal comme il l'a trouvé : écho et mode
+// canonique remis.
 #include "lancement.h"
 #include "processus.h"
 
@@ -89,6 +90,8 @@ public:
         return ecran_.size() == avant;
     }
 
+    void signaler(int signal) const { kill(pid_, signal); }
+
     void taper(const std::string& touches) {
         ASSERT_EQ(static_cast<ssize_t>(touches.size()), write(maitre_, touches.data(), touches.size()));
     }
@@ -147,18 +150,26 @@ void repondre(jeu_en_terminal& t, const std::string& ligne, const std::string& e
     ASSERT_TRUE(t.lire_jusqu_a(ensuite, avant, DELAI)) << "pas de « " << ensuite << " » après « " << ligne << " »";
 }
 
-// Où tomber le Ctrl-C.
-enum class interruption { titre, pause_apres_les_flottes };
+// Où et comment interrompre le jeu pendant l'attente d'une touche.
+struct cas_terminal {
+    const char* nom;
+    bool jusqu_aux_flottes;  // après les deux flottes, sinon à l'écran titre
+    const char* touches;     // tapé au clavier (Ctrl-C), ou rien : le signal est envoyé par kill()
+    int signal;              // le signal qui doit finir le jeu
+};
 
-class TerminalReel : public ::testing::TestWithParam<interruption> {};
+void PrintTo(const cas_terminal& c, std::ostream* sortie) { *sortie << c.nom; }
 
-TEST_P(TerminalReel, TouchesSansEchoCoordonneesSurUneLigneEtCtrlC) {
+class TerminalReel : public ::testing::TestWithParam<cas_terminal> {};
+
+TEST_P(TerminalReel, TouchesSansEchoCoordonneesSurUneLigneEtTerminalRemisSurSignal) {
+    const cas_terminal& cas = GetParam();
     const fs::path dossier = dossier_neuf();
     jeu_en_terminal t;
     if (!t.ouvrir(dossier)) GTEST_SKIP() << "aucun pseudo-terminal ne peut être ouvert";
     ASSERT_TRUE(t.lire_jusqu_a("Réalisation de Oltrane et Pemsik", 0, DELAI)) << t.ecran();
 
-    if (GetParam() == interruption::pause_apres_les_flottes) {
+    if (cas.jusqu_aux_flottes) {
         ASSERT_NO_FATAL_FAILURE(touche_attendue_sans_echo(t, "(entrez 1)   "));
         ASSERT_NO_FATAL_FAILURE(repondre(t, "0\n", "Votre pseudo :   "));
         ASSERT_NO_FATAL_FAILURE(repondre(t, "Ana\n", "Pseudo du second joueur :   "));
@@ -174,28 +185,42 @@ TEST_P(TerminalReel, TouchesSansEchoCoordonneesSurUneLigneEtCtrlC) {
         EXPECT_EQ(std::string::npos, reponse.find("HORS GRILLE")) << reponse;
 
         ASSERT_NO_FATAL_FAILURE(repondre(t, "1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n", INVITE_PAUSE));
-        ASSERT_NO_FATAL_FAILURE(touche_attendue_sans_echo(t, "A toi de jouer Bea"));
+        // Une flèche envoie trois octets d'un coup : une seule touche, rien ne reste
+        // pour la lecture suivante (sinon « [A » serait refusé comme coordonnée).
+        ASSERT_TRUE(t.mode_brut(true));
+        ASSERT_TRUE(t.silencieux(SILENCE)) << "la pause n'attend pas";
+        const std::size_t avant_fleche = t.ecran().size();
+        t.taper("\033[A");
+        ASSERT_TRUE(t.lire_jusqu_a("A toi de jouer Bea", avant_fleche, DELAI));
+        EXPECT_TRUE(t.mode_brut(false));
         ASSERT_NO_FATAL_FAILURE(repondre(t, "8 8\n8 7\n7 8\n7 7\n7 6\n6 8\n6 7\n6 6\n6 5\n", INVITE_PAUSE));
+        EXPECT_EQ(std::string::npos, t.ecran().find("HORS GRILLE", avant_fleche)) << "un octet de la flèche est resté";
+        EXPECT_EQ(std::string::npos, t.ecran().find("[A", avant_fleche)) << "la flèche a été affichée";
         EXPECT_NE(std::string::npos, t.ecran().find("\t\t8\t-\t-\t-\t-\t-\t-\tT\tT\n"));
     }
 
-    // Ctrl-C pendant l'attente d'une touche.
+    // Le signal pendant l'attente d'une touche.
     ASSERT_TRUE(t.mode_brut(true)) << "le terminal n'est pas en mode brut pendant l'attente";
     ASSERT_TRUE(t.silencieux(SILENCE));
-    t.taper("\x03");
+    if (cas.touches != nullptr) {
+        t.taper(cas.touches);
+    } else {
+        t.signaler(cas.signal);
+    }
     const std::optional<int> etat = t.fin(DELAI);
-    ASSERT_TRUE(etat.has_value()) << "le jeu ne s'arrête pas sur Ctrl-C";
-    EXPECT_TRUE(WIFSIGNALED(*etat) && WTERMSIG(*etat) == SIGINT)
-        << "état " << *etat << " : le jeu doit mourir par SIGINT (130 dans un shell)";
+    ASSERT_TRUE(etat.has_value()) << "le jeu ne s'arrête pas sur le signal";
+    EXPECT_TRUE(WIFSIGNALED(*etat) && WTERMSIG(*etat) == cas.signal)
+        << "état " << *etat << " : le jeu doit mourir par le signal " << cas.signal << " (" << 128 + cas.signal
+        << " dans un shell)";
     EXPECT_EQ(ECHO, t.lflag() & ECHO) << "écho non remis";
     EXPECT_EQ(ICANON, t.lflag() & ICANON) << "mode canonique non remis";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, TerminalReel,
-                         ::testing::Values(interruption::titre, interruption::pause_apres_les_flottes),
-                         [](const ::testing::TestParamInfo<interruption>& info) {
-                             return std::string(info.param == interruption::titre ? "ctrlCAuTitre"
-                                                                                  : "ctrlCALaPauseApresLesFlottes");
-                         });
+                         ::testing::Values(cas_terminal{"ctrlCAuTitre", false, "\x03", SIGINT},
+                                           cas_terminal{"ctrlCALaPauseApresLesFlottes", true, "\x03", SIGINT},
+                                           cas_terminal{"sigtermALaPauseApresLesFlottes", true, nullptr, SIGTERM},
+                                           cas_terminal{"sighupAuTitre", false, nullptr, SIGHUP}),
+                         [](const ::testing::TestParamInfo<cas_terminal>& info) { return std::string(info.param.nom); });
 
 }  // namespace
