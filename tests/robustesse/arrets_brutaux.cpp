@@ -258,13 +258,21 @@ TEST_P(EnregistrementImpossible, ChaqueEchecEstSignaleEtLaPartieVaJusquALArret) 
         if (!fs::exists("/dev/full")) GTEST_SKIP() << "pas de /dev/full";
         for (const char* nom : SIX) fs::create_symlink("/dev/full", dossier / (std::string(nom) + ".tmp"));
     }
+    lancement l{dossier, entree, dossier.parent_path() / "sortie", dossier.parent_path() / "erreurs",
+                cas.lecture_seule};
     if (cas.lecture_seule) {
         ASSERT_EQ(0, chmod(dossier.c_str(), 0555));
-        // nobody doit pouvoir lancer le jeu et lire son entrée.
-        fs::permissions(dossier.parent_path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        // nobody doit pouvoir lire son entrée et lancer le jeu : une copie, le dépôt
+        // pouvant être dans un dossier fermé aux autres (/root).
+        for (fs::path d = dossier.parent_path(); d != fs::temp_directory_path() && d.has_relative_path();
+             d = d.parent_path()) {
+            fs::permissions(d, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        }
+        l.jeu = dossier.parent_path() / "bataille-navale";
+        fs::copy_file(chemin_du_jeu(), l.jeu, fs::copy_options::overwrite_existing);
+        fs::permissions(l.jeu, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
     }
-    const lancement l{dossier, entree, dossier.parent_path() / "sortie", dossier.parent_path() / "erreurs",
-                      cas.lecture_seule};
     const std::optional<int> etat = attendre(demarrer(l), std::chrono::seconds(60));
     chmod(dossier.c_str(), 0755);
     ASSERT_TRUE(etat.has_value()) << "la partie ne finit pas";

@@ -36,7 +36,7 @@ namespace {
 
 pid_t demarrer(const lancement& l) {
     // Tout ce dont le fils a besoin est prêt avant fork.
-    const std::string jeu = chemin_du_jeu().string();
+    const std::string jeu = l.jeu.empty() ? chemin_du_jeu().string() : l.jeu.string();
     const std::string entree = l.entree.string();
     const std::string sortie = l.sortie.empty() ? "/dev/null" : l.sortie.string();
     const std::string erreurs = l.erreurs.empty() ? "/dev/null" : l.erreurs.string();

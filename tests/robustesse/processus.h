@@ -17,6 +17,7 @@ struct lancement {
     std::filesystem::path sortie;    // sa sortie standard (/dev/null si vide)
     std::filesystem::path erreurs;   // sa sortie d'erreur (/dev/null si vide)
     bool sans_privileges = false;    // sous root : lancé en utilisateur nobody
+    std::filesystem::path jeu = {};  // l'exécutable, chemin_du_jeu() si vide
 };
 
 // Démarre le jeu ; le processus fils sort avec 126 s'il n'a pas pu le lancer.
