@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -60,6 +61,14 @@ bool valider(const fichier_prepare& f, std::ostream& erreurs) {
 
 std::string_view contenu_grille(const grille& g) { return {g.data(), g.size()}; }
 
+// Seul un fichier ordinaire se relit : ouvrir un tube nommé ou un terminal à la place
+// d'une sauvegarde bloquerait le jeu. Tout le reste compte comme un fichier absent.
+std::FILE* ouvrir_sauvegarde(const char* nom) {
+    std::error_code erreur;
+    if (!std::filesystem::is_regular_file(nom, erreur)) return nullptr;
+    return std::fopen(nom, "rb");
+}
+
 // La conversion texte vers entier de la bibliothèque standard ; faux hors des 32 bits.
 bool convertir_score(const char* texte, int& score) {
     errno = 0;
@@ -80,7 +89,7 @@ bool ecrire_score(int score, const char* nom, std::ostream& erreurs) {
 }
 
 bool lire_grille(grille& g, const char* nom) {
-    std::FILE* fichier = std::fopen(nom, "rb");
+    std::FILE* fichier = ouvrir_sauvegarde(nom);
     if (fichier == nullptr) return false;
     int lues = 0;
     while (lues < CASES) {
@@ -98,7 +107,7 @@ bool lire_grille(grille& g, const char* nom) {
 }
 
 bool lire_score(const char* nom, int& score) {
-    std::FILE* fichier = std::fopen(nom, "rb");
+    std::FILE* fichier = ouvrir_sauvegarde(nom);
     if (fichier == nullptr) return false;
     // La première ligne, 59 caractères au plus.
     char ligne[60] = {};

@@ -24,6 +24,7 @@ bool ecrire_grille(const grille& g, const char* nom, std::ostream& erreurs);
 // Le score en décimal, sans saut de ligne ; faux si l'enregistrement a échoué.
 bool ecrire_score(int score, const char* nom, std::ostream& erreurs);
 
+// Un nom qui n'est pas un fichier ordinaire (dossier, tube nommé, périphérique) compte comme absent.
 // Lit 64 cases, chacune suivie de blancs à sauter ; faux si le fichier manque ou en a moins.
 bool lire_grille(grille& g, const char* nom);
 // Lit la première ligne comme un entier (sans chiffres : 0) ; faux si le fichier

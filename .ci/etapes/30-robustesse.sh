@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Étape de robustesse : analyse statique de src/ (clang-tidy, cppcheck), tous les
+# tests sous AddressSanitizer et UndefinedBehaviorSanitizer, puis le fuzzeur des
+# parties entières pendant une minute. La moindre trouvaille fait échouer l'étape.
+#
+#   bash .ci/etapes/30-robustesse.sh
+#   BATAILLE_NAVALE_FUZZ_SECONDES=300 bash .ci/etapes/30-robustesse.sh   # fuzzer plus longtemps
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+debut=$(date +%s)
+
+# Les outils, installés seulement s'ils manquent.
+installe() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+manquants=()
+for paquet in clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck libgtest-dev cmake; do
+  installe "$paquet" || manquants+=("$paquet")
+done
+if [ ${#manquants[@]} -gt 0 ]; then
+  echo "--- installation : ${manquants[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${manquants[@]}"
+fi
+
+echo "--- analyse statique : clang-tidy (règles dans .clang-tidy)"
+cmake --preset analyse > /dev/null
+# Les sources de src/ que compile cette plateforme (console_windows.cpp n'y est pas).
+mapfile -t sources < <(grep -o '"file": "[^"]*"' build-analyse/compile_commands.json | cut -d'"' -f4 \
+  | grep "^$PWD/src/" | sort -u)
+[ ${#sources[@]} -gt 0 ] || { echo "aucune source de src/ dans compile_commands.json"; exit 1; }
+if ! printf '%s\n' "${sources[@]}" | xargs -P 8 -n 1 clang-tidy-14 -p build-analyse --quiet \
+  > build-analyse/clang-tidy.log 2>&1; then
+  grep -v 'warnings\( and [0-9]* errors\?\)\? generated\.$' build-analyse/clang-tidy.log
+  echo "clang-tidy signale des défauts (voir ci-dessus)"
+  exit 1
+fi
+echo "clang-tidy : ${#sources[@]} fichiers, rien à signaler"
+
+echo "--- analyse statique : cppcheck"
+# useStlAlgorithm écarté : une suggestion de style (find_if plutôt qu'une boucle), pas un défaut.
+cppcheck --language=c++ --std=c++17 -I src --library=posix \
+  --enable=warning,style,performance,portability --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+  --inline-suppr --error-exitcode=1 --quiet -j 8 "${sources[@]}"
+echo "cppcheck : ${#sources[@]} fichiers, rien à signaler"
+
+echo "--- tous les tests sous AddressSanitizer et UndefinedBehaviorSanitizer"
+cmake --workflow --preset asan-ubsan
+
+echo "--- fuzzeur des parties entières"
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz
+# Le corpus de départ est copié : libFuzzer ajoute ses trouvailles au dossier de travail.
+rm -rf build-fuzz/corpus build-fuzz/trouvailles
+mkdir -p build-fuzz/corpus build-fuzz/trouvailles
+cp tests/fuzz/corpus/* build-fuzz/corpus/
+secondes=${BATAILLE_NAVALE_FUZZ_SECONDES:-60}
+build-fuzz/fuzz/fuzz_partie -max_total_time="$secondes" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/trouvailles/" build-fuzz/corpus \
+  2> build-fuzz/fuzz.log || {
+  tail -n 60 build-fuzz/fuzz.log
+  echo "le fuzzeur a trouvé un défaut : build-fuzz/trouvailles/"
+  exit 1
+}
+grep -E 'INITED|DONE|^Done|stat::' build-fuzz/fuzz.log
+if [ -n "$(ls -A build-fuzz/trouvailles)" ]; then
+  echo "le fuzzeur a laissé des trouvailles : build-fuzz/trouvailles/"
+  exit 1
+fi
+
+echo "--- étape de robustesse réussie en $(( $(date +%s) - debut )) s"

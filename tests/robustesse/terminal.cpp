@@ -1,0 +1,226 @@
+// Le jeu dans un vrai terminal : un pseudo-terminal ouvert par le test.
+//
+// L'écran titre et chaque pause attendent une touche, lue sans écho ni touche
+// Entrée ; deux nombres tapés sur une ligne répondent x et y ; Ctrl-C (ou SIGTERM,
+// SIGHUP) pendant l'attente d'une touche tue le jeu par ce signal (130 dans un
+// shell pour SIGINT) et laisse le terminal comme il l'a trouvé : écho et mode
+// canonique remis.
+#include "lancement.h"
+#include "processus.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto DELAI = 15s;        // le plus long qu'une réponse du jeu puisse prendre
+constexpr auto SILENCE = 400ms;    // ce qu'on attend pour s'assurer que le jeu attend
+
+// Le jeu lancé dans un pseudo-terminal dont il est le processus de premier plan.
+class jeu_en_terminal {
+public:
+    bool ouvrir(const fs::path& dossier) {
+        if (openpty(&maitre_, &esclave_, nullptr, nullptr, nullptr) != 0) return false;
+        const std::string jeu = chemin_du_jeu().string();
+        const std::string d = dossier.string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            ioctl(esclave_, TIOCSCTTY, 0);
+            dup2(esclave_, 0);
+            dup2(esclave_, 1);
+            dup2(esclave_, 2);
+            close(maitre_);
+            close(esclave_);
+            if (chdir(d.c_str()) != 0) _exit(126);
+            char* const arguments[] = {const_cast<char*>(jeu.c_str()), nullptr};
+            execv(jeu.c_str(), arguments);
+            _exit(126);
+        }
+        return pid_ > 0;
+    }
+
+    ~jeu_en_terminal() {
+        if (pid_ > 0) attendre(pid_, 0ms);
+        if (maitre_ >= 0) close(maitre_);
+        if (esclave_ >= 0) close(esclave_);
+    }
+
+    // Lit tout ce qui arrive pendant au plus duree ; s'arrête dès que motif paraît après depuis.
+    bool lire_jusqu_a(const std::string& motif, std::size_t depuis, std::chrono::milliseconds duree) {
+        const auto limite = std::chrono::steady_clock::now() + duree;
+        for (;;) {
+            if (!motif.empty() && ecran_.find(motif, depuis) != std::string::npos) return true;
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+            if (reste.count() <= 0) return false;
+            pollfd p{maitre_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(reste.count())) <= 0) continue;
+            char tampon[4096];
+            const ssize_t n = read(maitre_, tampon, sizeof tampon);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) continue;
+                return false;  // le jeu est fini (EIO)
+            }
+            // Le terminal écrit chaque saut de ligne « \r\n » : seul « \n » est gardé.
+            for (ssize_t i = 0; i < n; ++i) {
+                if (tampon[i] != '\r') ecran_ += tampon[i];
+            }
+        }
+    }
+    // Vrai si rien n'arrive pendant duree.
+    bool silencieux(std::chrono::milliseconds duree) {
+        const std::size_t avant = ecran_.size();
+        lire_jusqu_a("", 0, duree);
+        return ecran_.size() == avant;
+    }
+
+    void signaler(int signal) const { kill(pid_, signal); }
+
+    void taper(const std::string& touches) {
+        ASSERT_EQ(static_cast<ssize_t>(touches.size()), write(maitre_, touches.data(), touches.size()));
+    }
+
+    // Le mode du terminal tel que le jeu l'a mis, lu sur l'esclave.
+    tcflag_t lflag() const {
+        termios t{};
+        tcgetattr(esclave_, &t);
+        return t.c_lflag;
+    }
+    // Attend que le jeu passe le terminal en mode brut (vrai) ou le remette (faux).
+    bool mode_brut(bool brut, std::chrono::milliseconds duree = DELAI) const {
+        const auto limite = std::chrono::steady_clock::now() + duree;
+        for (;;) {
+            const bool sans = (lflag() & (ECHO | ICANON)) == 0;
+            const bool avec = (lflag() & (ECHO | ICANON)) == (ECHO | ICANON);
+            if (brut ? sans : avec) return true;
+            if (std::chrono::steady_clock::now() > limite) return false;
+            usleep(2000);
+        }
+    }
+
+    std::optional<int> fin(std::chrono::milliseconds duree) {
+        const std::optional<int> etat = attendre(pid_, duree);
+        pid_ = -1;
+        return etat;
+    }
+
+    const std::string& ecran() const { return ecran_; }
+
+private:
+    int maitre_ = -1;
+    int esclave_ = -1;
+    pid_t pid_ = -1;
+    std::string ecran_;
+};
+
+const std::string TOUCHE = "@";  // un caractère qu'aucun texte du jeu n'affiche
+const std::string INVITE_PAUSE = "Appuyez sur une touche pour continuer...";
+
+// Attend une touche : le terminal passe en mode brut, rien ne s'affiche plus,
+// et la touche envoyée, sans Entrée, fait continuer le jeu sans être affichée.
+void touche_attendue_sans_echo(jeu_en_terminal& t, const std::string& ensuite) {
+    ASSERT_TRUE(t.mode_brut(true)) << "le terminal n'est pas passé en mode brut";
+    ASSERT_TRUE(t.silencieux(SILENCE)) << "le jeu n'attend pas la touche";
+    const std::size_t avant = t.ecran().size();
+    t.taper(TOUCHE);
+    ASSERT_TRUE(t.lire_jusqu_a(ensuite, avant, DELAI)) << "pas de « " << ensuite << " » après la touche";
+    EXPECT_EQ(std::string::npos, t.ecran().find(TOUCHE, avant)) << "la touche a été affichée";
+    EXPECT_TRUE(t.mode_brut(false)) << "le terminal n'est pas remis après la touche";
+}
+
+void repondre(jeu_en_terminal& t, const std::string& ligne, const std::string& ensuite) {
+    const std::size_t avant = t.ecran().size();
+    t.taper(ligne);
+    ASSERT_TRUE(t.lire_jusqu_a(ensuite, avant, DELAI)) << "pas de « " << ensuite << " » après « " << ligne << " »";
+}
+
+// Où et comment interrompre le jeu pendant l'attente d'une touche.
+struct cas_terminal {
+    const char* nom;
+    bool jusqu_aux_flottes;  // après les deux flottes, sinon à l'écran titre
+    const char* touches;     // tapé au clavier (Ctrl-C), ou rien : le signal est envoyé par kill()
+    int signal;              // le signal qui doit finir le jeu
+};
+
+void PrintTo(const cas_terminal& c, std::ostream* sortie) { *sortie << c.nom; }
+
+class TerminalReel : public ::testing::TestWithParam<cas_terminal> {};
+
+TEST_P(TerminalReel, TouchesSansEchoCoordonneesSurUneLigneEtTerminalRemisSurSignal) {
+    const cas_terminal& cas = GetParam();
+    const fs::path dossier = dossier_neuf();
+    jeu_en_terminal t;
+    if (!t.ouvrir(dossier)) GTEST_SKIP() << "aucun pseudo-terminal ne peut être ouvert";
+    ASSERT_TRUE(t.lire_jusqu_a("Réalisation de Oltrane et Pemsik", 0, DELAI)) << t.ecran();
+
+    if (cas.jusqu_aux_flottes) {
+        ASSERT_NO_FATAL_FAILURE(touche_attendue_sans_echo(t, "(entrez 1)   "));
+        ASSERT_NO_FATAL_FAILURE(repondre(t, "0\n", "Votre pseudo :   "));
+        ASSERT_NO_FATAL_FAILURE(repondre(t, "Ana\n", "Pseudo du second joueur :   "));
+        ASSERT_NO_FATAL_FAILURE(repondre(t, "Bea\n", "entamée (entrez 1)   "));
+        ASSERT_NO_FATAL_FAILURE(repondre(t, "0\n", "Entrez x (entre 1 et 8) : "));
+
+        // Deux nombres sur une ligne : la case est posée, le jeu demande la suivante.
+        const std::size_t avant = t.ecran().size();
+        ASSERT_NO_FATAL_FAILURE(repondre(t, "1 1\n", "Entrez x (entre 1 et 8) : "));
+        const std::string reponse = t.ecran().substr(avant);
+        EXPECT_NE(std::string::npos, reponse.find("Entrez y (entre 1 et 8) : ")) << reponse;
+        EXPECT_NE(std::string::npos, reponse.find("\t\t1\tT\t-\t-\t-\t-\t-\t-\t-\n")) << reponse;
+        EXPECT_EQ(std::string::npos, reponse.find("HORS GRILLE")) << reponse;
+
+        ASSERT_NO_FATAL_FAILURE(repondre(t, "1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n", INVITE_PAUSE));
+        // Une flèche envoie trois octets d'un coup : une seule touche, rien ne reste
+        // pour la lecture suivante (sinon « [A » serait refusé comme coordonnée).
+        ASSERT_TRUE(t.mode_brut(true));
+        ASSERT_TRUE(t.silencieux(SILENCE)) << "la pause n'attend pas";
+        const std::size_t avant_fleche = t.ecran().size();
+        t.taper("\033[A");
+        ASSERT_TRUE(t.lire_jusqu_a("A toi de jouer Bea", avant_fleche, DELAI));
+        EXPECT_TRUE(t.mode_brut(false));
+        ASSERT_NO_FATAL_FAILURE(repondre(t, "8 8\n8 7\n7 8\n7 7\n7 6\n6 8\n6 7\n6 6\n6 5\n", INVITE_PAUSE));
+        EXPECT_EQ(std::string::npos, t.ecran().find("HORS GRILLE", avant_fleche)) << "un octet de la flèche est resté";
+        EXPECT_EQ(std::string::npos, t.ecran().find("[A", avant_fleche)) << "la flèche a été affichée";
+        EXPECT_NE(std::string::npos, t.ecran().find("\t\t8\t-\t-\t-\t-\t-\t-\tT\tT\n"));
+    }
+
+    // Le signal pendant l'attente d'une touche.
+    ASSERT_TRUE(t.mode_brut(true)) << "le terminal n'est pas en mode brut pendant l'attente";
+    ASSERT_TRUE(t.silencieux(SILENCE));
+    if (cas.touches != nullptr) {
+        t.taper(cas.touches);
+    } else {
+        t.signaler(cas.signal);
+    }
+    const std::optional<int> etat = t.fin(DELAI);
+    ASSERT_TRUE(etat.has_value()) << "le jeu ne s'arrête pas sur le signal";
+    EXPECT_TRUE(WIFSIGNALED(*etat) && WTERMSIG(*etat) == cas.signal)
+        << "état " << *etat << " : le jeu doit mourir par le signal " << cas.signal << " (" << 128 + cas.signal
+        << " dans un shell)";
+    EXPECT_EQ(ECHO, t.lflag() & ECHO) << "écho non remis";
+    EXPECT_EQ(ICANON, t.lflag() & ICANON) << "mode canonique non remis";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, TerminalReel,
+                         ::testing::Values(cas_terminal{"ctrlCAuTitre", false, "\x03", SIGINT},
+                                           cas_terminal{"ctrlCALaPauseApresLesFlottes", true, "\x03", SIGINT},
+                                           cas_terminal{"sigtermALaPauseApresLesFlottes", true, nullptr, SIGTERM},
+                                           cas_terminal{"sighupAuTitre", false, nullptr, SIGHUP}),
+                         [](const ::testing::TestParamInfo<cas_terminal>& info) { return std::string(info.param.nom); });
+
+}  // namespace
