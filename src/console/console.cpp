@@ -57,7 +57,7 @@ char code_850(char second) {
     for (const lettre_accentuee& lettre : LETTRES) {
         if (lettre.utf8_second == second) return lettre.code_850;
     }
-    return 0;
+    return '\0';
 }
 
 void ajouter_modele(std::string& texte, std::string_view modele) {
@@ -66,8 +66,8 @@ void ajouter_modele(std::string& texte, std::string_view modele) {
         return;
     }
     for (std::size_t i = 0; i < modele.size(); ++i) {
-        const char code = modele[i] == '\xC3' && i + 1 < modele.size() ? code_850(modele[i + 1]) : 0;
-        if (code != 0) {
+        const char code = modele[i] == '\xC3' && i + 1 < modele.size() ? code_850(modele[i + 1]) : '\0';
+        if (code != '\0') {
             texte += code;
             ++i;
         } else {
