@@ -167,7 +167,9 @@ TEST_P(TerminalReel, TouchesSansEchoCoordonneesSurUneLigneEtTerminalRemisSurSign
     const fs::path dossier = dossier_neuf();
     jeu_en_terminal t;
     if (!t.ouvrir(dossier)) GTEST_SKIP() << "aucun pseudo-terminal ne peut être ouvert";
-    ASSERT_TRUE(t.lire_jusqu_a("Réalisation de Oltrane et Pemsik", 0, DELAI)) << t.ecran();
+    // Tout l'écran titre, jusqu'à son dernier saut de ligne, avant de guetter le silence :
+    // sous charge, la fin de l'écran peut arriver après le passage en mode brut.
+    ASSERT_TRUE(t.lire_jusqu_a("Réalisation de Oltrane et Pemsik" + std::string(10, '\n'), 0, DELAI)) << t.ecran();
 
     if (cas.jusqu_aux_flottes) {
         ASSERT_NO_FATAL_FAILURE(touche_attendue_sans_echo(t, "(entrez 1)   "));
