@@ -131,13 +131,24 @@ std::string commande_du_jeu() {
     return commande != nullptr && *commande != '\0' ? commande : entre_apostrophes(JEU_PAR_DEFAUT);
 }
 
+dossier_du_processus::dossier_du_processus(const std::string& prefixe)
+    : chemin(fs::temp_directory_path() / (prefixe + std::to_string(std::random_device{}()))) {}
+
+dossier_du_processus::~dossier_du_processus() {
+    std::error_code erreur;
+    // Un dossier laissé en lecture seule par un test ne doit pas empêcher le ménage.
+    for (fs::recursive_directory_iterator d(chemin, erreur), fin; !erreur && d != fin; d.increment(erreur)) {
+        if (d->is_directory(erreur)) fs::permissions(d->path(), fs::perms::owner_all, fs::perm_options::add, erreur);
+    }
+    fs::remove_all(chemin, erreur);
+}
+
 fs::path dossier_neuf() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string nom = std::string(test->test_suite_name()) + "." + test->name();
     std::replace(nom.begin(), nom.end(), '/', '_');
-    // Propre à ce processus : deux suites lancées en même temps ne se marchent pas dessus.
-    static const std::string processus = std::to_string(std::random_device{}());
-    const fs::path dossier = fs::temp_directory_path() / ("bataille-navale-tests-" + processus) / nom;
+    static const dossier_du_processus base("bataille-navale-tests-");
+    const fs::path dossier = base.chemin / nom;
     fs::remove_all(dossier);
     fs::create_directories(dossier / "jeu");
     return dossier / "jeu";

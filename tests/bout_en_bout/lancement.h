@@ -30,6 +30,16 @@ std::string sortie_sur_la_cible(const std::string& attendu);
 // strerror de la bibliothèque C de Windows pour la même cause.
 std::string erreurs_sur_la_cible(const std::string& attendu);
 
+// Un dossier temporaire propre à ce processus (deux suites lancées en même temps ne se
+// marchent pas dessus), effacé avec tout son contenu quand le processus se termine.
+struct dossier_du_processus {
+    explicit dossier_du_processus(const std::string& prefixe);
+    ~dossier_du_processus();
+    dossier_du_processus(const dossier_du_processus&) = delete;
+    dossier_du_processus& operator=(const dossier_du_processus&) = delete;
+    std::filesystem::path chemin;
+};
+
 // Un dossier vide propre au test en cours, sous le dossier temporaire du système.
 std::filesystem::path dossier_neuf();
 

@@ -20,8 +20,15 @@ void DansUnDossierNeuf::SetUp() {
     for (char& car : nom) {
         if (car == '/') car = '_';
     }
-    static const std::string processus = std::to_string(std::random_device{}());
-    dossier = fs::temp_directory_path() / ("bataille-navale-unitaires-" + processus) / nom;
+    // Propre à ce processus, et effacé à sa fin : deux suites lancées ensemble ne se gênent pas.
+    static const struct base {
+        fs::path chemin = fs::temp_directory_path() / ("bataille-navale-unitaires-" + std::to_string(std::random_device{}()));
+        ~base() {
+            std::error_code erreur;
+            fs::remove_all(chemin, erreur);
+        }
+    } base;
+    dossier = base.chemin / nom;
     fs::remove_all(dossier);
     fs::create_directories(dossier);
     precedent = fs::current_path();
