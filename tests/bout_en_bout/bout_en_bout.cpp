@@ -151,16 +151,6 @@ TEST(FichiersDeSauvegarde, LesAnciensSontRemplacesSansFinDeLigne) {
     EXPECT_EQ(6, fichiers);
 }
 
-std::string affichage(const std::string& cases) {
-    std::string texte = "                        1       2       3       4       5       6       7       8\n";
-    for (int x = 0; x < 8; ++x) {
-        texte += "\t\t" + std::to_string(x + 1);
-        for (int y = 0; y < 8; ++y) texte += std::string("\t") + cases[static_cast<std::size_t>(x * 8 + y)];
-        texte += "\n";
-    }
-    return texte + "\n";
-}
-
 // Contre le PC, sa flotte et ses tirs viennent du générateur graine par l'heure en secondes :
 // une des graines de la durée du test les redonne exactement.
 TEST(ContreLePc, FlotteEtTirsDuPcRedonnesParLaGraineDeLHeure) {

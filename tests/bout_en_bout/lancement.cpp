@@ -216,3 +216,22 @@ std::string lisible(std::string texte) {
     if (a.size() == o.size() && i == a.size()) message << "(seule la fin de ligne finale diffère)\n";
     return ::testing::AssertionFailure() << message.str();
 }
+
+::testing::AssertionResult finit_par_l_arret(const std::string& sortie) {
+    const std::string fin = "\n        PARTIE STOPPEE\n";
+    if (sortie.size() >= fin.size() && sortie.compare(sortie.size() - fin.size(), fin.size(), fin) == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "la sortie ne finit pas par l'arrêt : …"
+                                         << visible(sortie.substr(sortie.size() < 80 ? 0 : sortie.size() - 80));
+}
+
+std::string affichage(const std::string& cases) {
+    std::string texte = "                        1       2       3       4       5       6       7       8\n";
+    for (int x = 0; x < 8; ++x) {
+        texte += "\t\t" + std::to_string(x + 1);
+        for (int y = 0; y < 8; ++y) texte += std::string("\t") + cases[static_cast<std::size_t>(x * 8 + y)];
+        texte += "\n";
+    }
+    return texte + "\n";
+}

@@ -59,5 +59,11 @@ void ecrire_fichier(const std::filesystem::path& chemin, const std::string& cont
 // Remplace chaque effacement d'écran par « <EFFACER> » : les transcriptions attendues restent lisibles.
 std::string lisible(std::string texte);
 
+// Vrai si la sortie se termine par l'arrêt du jeu, « PARTIE STOPPEE » sur sa ligne.
+::testing::AssertionResult finit_par_l_arret(const std::string& sortie);
+
+// L'affichage d'une grille de 64 lettres, tel que le jeu doit l'écrire.
+std::string affichage(const std::string& cases);
+
 // Compare deux textes et, s'ils diffèrent, montre la première ligne différente avec son contexte.
 ::testing::AssertionResult memes_octets(const std::string& attendu, const std::string& obtenu);

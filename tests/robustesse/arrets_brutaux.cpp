@@ -296,9 +296,7 @@ TEST_P(EnregistrementImpossible, ChaqueEchecEstSignaleEtLaPartieVaJusquALArret) 
     EXPECT_TRUE(memes_octets(attendu, lire_fichier(dossier.parent_path() / "erreurs")));
 
     const std::string sortie = lire_fichier(dossier.parent_path() / "sortie");
-    const std::string fin = "\n        PARTIE STOPPEE\n";
-    ASSERT_GE(sortie.size(), fin.size());
-    EXPECT_EQ(fin, sortie.substr(sortie.size() - fin.size()));
+    EXPECT_TRUE(finit_par_l_arret(sortie));
     std::size_t tirs_du_second = 0;
     for (std::size_t i = sortie.find("Tir JOUEUR Berenice"); i != std::string::npos;
          i = sortie.find("Tir JOUEUR Berenice", i + 1)) {

@@ -85,9 +85,7 @@ TEST_P(SaisieHostile, NiPlantageNiBlocageLaFinDeLEntreeArreteLeJeu) {
     EXPECT_EQ(0, WEXITSTATUS(*etat));
     EXPECT_EQ("", lire_fichier(l.erreurs));
     const std::string sortie = lire_fichier(l.sortie);
-    const std::string fin = "\n        PARTIE STOPPEE\n";
-    ASSERT_GE(sortie.size(), fin.size());
-    EXPECT_EQ(fin, sortie.substr(sortie.size() - fin.size()));
+    EXPECT_TRUE(finit_par_l_arret(sortie));
     for (const std::string& morceau : c.attendus) EXPECT_NE(std::string::npos, sortie.find(morceau)) << morceau;
 }
 

@@ -149,16 +149,6 @@ const std::vector<cas_hostile>& cas() {
     return tous;
 }
 
-std::string affichage(const std::string& cases) {
-    std::string t = "                        1       2       3       4       5       6       7       8\n";
-    for (int x = 0; x < 8; ++x) {
-        t += "\t\t" + std::to_string(x + 1);
-        for (int y = 0; y < 8; ++y) t += std::string("\t") + cases[static_cast<std::size_t>(x * 8 + y)];
-        t += "\n";
-    }
-    return t + "\n";
-}
-
 long long points(char lettre, long long score) {
     if (lettre == 'T') return 1;
     if (lettre == 'C') return 10;
@@ -213,9 +203,7 @@ TEST_P(SauvegardeHostile, NiPlantageNiBlocageLaRegleDeLectureOuUneNouvellePartie
     EXPECT_EQ(0, WEXITSTATUS(*etat));
     EXPECT_EQ("", lire_fichier(l.erreurs));
     const std::string sortie = lire_fichier(l.sortie);
-    const std::string fin = "\n        PARTIE STOPPEE\n";
-    ASSERT_GE(sortie.size(), fin.size());
-    EXPECT_EQ(fin, sortie.substr(sortie.size() - fin.size()));
+    EXPECT_TRUE(finit_par_l_arret(sortie));
     const bool incomplete = sortie.find("SAUVEGARDE ABSENTE OU INCOMPLETE. NOUVELLE PARTIE.") != std::string::npos;
 
     if (!c.reprise) {
