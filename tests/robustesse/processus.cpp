@@ -1,5 +1,7 @@
 #include "processus.h"
 
+#include "lancement.h"
+
 #include <cerrno>
 #include <csignal>
 #include <thread>
@@ -60,4 +62,18 @@ std::optional<int> attendre(pid_t pid, std::chrono::milliseconds delai) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+}
+
+void jouer_jusqu_a_l_arret(const fs::path& dossier, const std::string& entree, std::chrono::seconds delai,
+                           std::string& sortie) {
+    const fs::path chemin_entree = dossier.parent_path() / "entree";
+    ecrire_fichier(chemin_entree, entree);
+    const lancement l{dossier, chemin_entree, dossier.parent_path() / "sortie", dossier.parent_path() / "erreurs"};
+    const std::optional<int> etat = attendre(demarrer(l), delai);
+    ASSERT_TRUE(etat.has_value()) << "le jeu se bloque";
+    ASSERT_TRUE(WIFEXITED(*etat)) << "le jeu est mort par le signal " << WTERMSIG(*etat);
+    EXPECT_EQ(0, WEXITSTATUS(*etat));
+    EXPECT_EQ("", lire_fichier(l.erreurs));
+    sortie = lire_fichier(l.sortie);
+    EXPECT_TRUE(finit_par_l_arret(sortie));
 }

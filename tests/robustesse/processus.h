@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <sys/types.h>
 
@@ -29,3 +30,9 @@ std::optional<int> attendre(pid_t pid, std::chrono::milliseconds delai);
 // L'utilisateur nobody, sous lequel root lance le jeu quand il ne doit pas tout pouvoir écrire.
 inline constexpr uid_t UID_NOBODY = 65534;
 inline constexpr gid_t GID_NOBODY = 65534;
+
+// Joue l'entrée donnée dans dossier (son entrée est écrite à côté) et vérifie une fin
+// propre : ni blocage ni signal, code 0, rien sur la sortie d'erreur, l'arrêt en dernier.
+// La sortie standard est rendue dans sortie ; à appeler sous ASSERT_NO_FATAL_FAILURE.
+void jouer_jusqu_a_l_arret(const std::filesystem::path& dossier, const std::string& entree,
+                           std::chrono::seconds delai, std::string& sortie);

@@ -76,16 +76,8 @@ class SaisieHostile : public ::testing::TestWithParam<cas_saisie> {};
 TEST_P(SaisieHostile, NiPlantageNiBlocageLaFinDeLEntreeArreteLeJeu) {
     const cas_saisie& c = GetParam();
     const fs::path dossier = dossier_neuf();
-    const fs::path entree = dossier.parent_path() / "entree";
-    ecrire_fichier(entree, c.entree);
-    const lancement l{dossier, entree, dossier.parent_path() / "sortie", dossier.parent_path() / "erreurs"};
-    const std::optional<int> etat = attendre(demarrer(l), std::chrono::seconds(60));
-    ASSERT_TRUE(etat.has_value()) << "le jeu se bloque";
-    ASSERT_TRUE(WIFEXITED(*etat)) << "le jeu est mort par le signal " << WTERMSIG(*etat);
-    EXPECT_EQ(0, WEXITSTATUS(*etat));
-    EXPECT_EQ("", lire_fichier(l.erreurs));
-    const std::string sortie = lire_fichier(l.sortie);
-    EXPECT_TRUE(finit_par_l_arret(sortie));
+    std::string sortie;
+    ASSERT_NO_FATAL_FAILURE(jouer_jusqu_a_l_arret(dossier, c.entree, std::chrono::seconds(60), sortie));
     for (const std::string& morceau : c.attendus) EXPECT_NE(std::string::npos, sortie.find(morceau)) << morceau;
 }
 

@@ -194,16 +194,9 @@ TEST_P(SauvegardeHostile, NiPlantageNiBlocageLaRegleDeLectureOuUneNouvellePartie
 
     // Reprise à deux ; chaque joueur tire en (1, 1), puis le joueur 1 arrête. Sur une
     // nouvelle partie, ces réponses posent deux cases et la fin de l'entrée arrête tout.
-    const fs::path entree = dossier.parent_path() / "entree";
-    ecrire_fichier(entree, "0\nAna\nBea\n1\n1 1\n1 1\n99 1\n");
-    const lancement l{dossier, entree, dossier.parent_path() / "sortie", dossier.parent_path() / "erreurs"};
-    const std::optional<int> etat = attendre(demarrer(l), std::chrono::seconds(30));
-    ASSERT_TRUE(etat.has_value()) << "le jeu se bloque";
-    ASSERT_TRUE(WIFEXITED(*etat)) << "le jeu est mort par le signal " << WTERMSIG(*etat);
-    EXPECT_EQ(0, WEXITSTATUS(*etat));
-    EXPECT_EQ("", lire_fichier(l.erreurs));
-    const std::string sortie = lire_fichier(l.sortie);
-    EXPECT_TRUE(finit_par_l_arret(sortie));
+    std::string sortie;
+    ASSERT_NO_FATAL_FAILURE(
+        jouer_jusqu_a_l_arret(dossier, "0\nAna\nBea\n1\n1 1\n1 1\n99 1\n", std::chrono::seconds(30), sortie));
     const bool incomplete = sortie.find("SAUVEGARDE ABSENTE OU INCOMPLETE. NOUVELLE PARTIE.") != std::string::npos;
 
     if (!c.reprise) {
