@@ -52,6 +52,8 @@ std::string composer(std::string_view modele, std::string_view mot = {});
 void ecrire(console& c, std::string_view modele, std::string_view mot = {});
 
 // Propre à la plateforme.
+// Branche l'entrée et la sortie standard sur la console de la plateforme ; main l'appelle une fois, avant tout.
+void preparer_flux_standard();
 extern const bool CONSOLE_UTF8;  // vrai hors Windows : accents et pseudonymes en UTF-8
 bool entree_est_terminal();
 bool sortie_est_terminal();

@@ -30,6 +30,9 @@ extern "C" void finir_sur_signal(int signal) {
 
 }  // namespace
 
+// Un terminal POSIX lit et écrit les octets tels quels : rien à brancher.
+void preparer_flux_standard() {}
+
 void effacer_terminal(console& c) { effacer_par_sequence(c); }
 
 void pause_terminal(console& c) {

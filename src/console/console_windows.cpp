@@ -13,6 +13,8 @@
 
 const bool CONSOLE_UTF8 = false;
 
+void preparer_flux_standard() {}
+
 void effacer_terminal(console&) { std::system("cls"); }
 
 void pause_terminal(console&) { std::system("PAUSE"); }

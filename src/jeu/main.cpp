@@ -7,6 +7,7 @@
 #include <iostream>
 
 int main() {
+    preparer_flux_standard();
     console c{std::cin, std::cout, std::cerr, std::mt19937(static_cast<std::mt19937::result_type>(std::time(nullptr)))};
     c.entree_terminal = entree_est_terminal();
     c.sortie_terminal = sortie_est_terminal();
