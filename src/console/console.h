@@ -2,7 +2,7 @@
 //
 // Le reste du jeu n'inclut jamais d'en-tête de plateforme : la partie commune
 // (console.cpp) lit et écrit les flux donnés, la partie propre à la plateforme
-// (console_posix.cpp ou console_windows.cpp, choisie par CMake) efface l'écran,
+// (console_posix.cpp, console_windows.cpp ou console_web.cpp, choisie par CMake) efface l'écran,
 // attend une touche et remplace les fichiers de sauvegarde.
 #pragma once
 
@@ -61,3 +61,5 @@ bool sortie_est_terminal();
 bool synchroniser_fichier(std::FILE* fichier);
 // Renomme temporaire en nom, en remplaçant nom s'il existe ; faux en cas d'échec (errno renseigné).
 bool remplacer_fichier(const char* temporaire, const char* nom);
+// Rend durables les renommages faits dans le dossier courant ; faux en cas d'échec (errno renseigné).
+bool synchroniser_dossier();
