@@ -14,8 +14,11 @@ set(options_web_communes
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1)
 
+# La page lance main elle-même (ccall asynchrone) pour savoir quand la partie finit.
 target_link_options(bataille-navale PRIVATE ${options_web_communes}
   -sENVIRONMENT=web
+  -sINVOKE_RUN=0
+  -sEXPORTED_RUNTIME_METHODS=ccall
   -lidbfs.js)
 
 # Sous node 20, le chargeur d'Emscripten 3.1.6 essaierait fetch() sur le chemin du module :
@@ -30,6 +33,7 @@ target_link_options(bataille-navale-node PRIVATE ${options_web_communes}
 
 # xterm.js vient du registre npm, à la version épinglée par web/package-lock.json.
 find_program(BATAILLE_NAVALE_NPM npm REQUIRED)
+find_program(BATAILLE_NAVALE_NODE node REQUIRED)
 # Avec les tests, puppeteer-core aussi (sans navigateur : il mène le chromium du système).
 if(BUILD_TESTING)
   set(options_npm)
@@ -63,3 +67,12 @@ add_custom_command(
   COMMENT "Le dossier statique de la page : ${site}"
   VERBATIM)
 add_custom_target(page_web ALL DEPENDS ${site}/index.html)
+
+# La page jouée dans chromium sans tête (puppeteer-core, serveur local sur 127.0.0.1).
+if(BUILD_TESTING)
+  foreach(essai partie entrees_hostiles)
+    add_test(NAME page_${essai} COMMAND ${BATAILLE_NAVALE_NODE} --test ${PROJECT_SOURCE_DIR}/web/essais/${essai}.test.js)
+    set_tests_properties(page_${essai} PROPERTIES TIMEOUT 300 ENVIRONMENT
+      "NODE_PATH=${dossier_npm}/node_modules;BATAILLE_NAVALE_SITE=${site};DOSSIER_DES_CAS=${PROJECT_SOURCE_DIR}/tests/bout_en_bout/cas")
+  endforeach()
+endif()

@@ -48,6 +48,8 @@
     sortie: [],           // les octets écrits par le jeu sur sa sortie standard, par envois
     erreurs: [],          // et sur sa sortie d'erreur
     stockage: 'inconnu',  // 'relu' ou 'refusé'
+    instants: [],         // le début de chaque attente, en ms depuis le chargement de la page
+    derniereTouche: null, // l'instant du dernier envoi du clavier
     terminal,
   };
   window.pageDuJeu = page;
@@ -125,6 +127,7 @@
   }
 
   terminal.onData((texte) => {
+    page.derniereTouche = performance.now();
     if (page.phase !== 'en cours') return;
     if (lecteurTouche) {
       const rendre = lecteurTouche;
@@ -143,6 +146,7 @@
     }
     page.attente = genre;
     page.attentes += 1;
+    page.instants.push(performance.now());
   }
 
   function avecDelai(promesse) {
@@ -235,18 +239,23 @@
         }
       },
     },
-    onExit() {
-      page.phase = 'finie';
-      page.attente = null;
-      message.textContent = TEXTES.finie;
-      relancer.hidden = false;
-      relancer.focus();
+    // main suspendu à chaque attente, la promesse de ccall ne se tient qu'à sa vraie fin.
+    onRuntimeInitialized() {
+      Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true })
+        .then((code) => finir(code === 0 ? TEXTES.finie : TEXTES.echec), () => finir(TEXTES.echec));
     },
     onAbort() {
-      page.phase = 'finie';
-      page.attente = null;
-      message.textContent = TEXTES.echec;
-      relancer.hidden = false;
+      finir(TEXTES.echec);
     },
   };
+
+  function finir(texte) {
+    page.phase = 'finie';
+    page.attente = null;
+    lecteurLigne = null;
+    lecteurTouche = null;
+    message.textContent = texte;
+    relancer.hidden = false;
+    relancer.focus();
+  }
 })();
