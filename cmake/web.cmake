@@ -73,6 +73,6 @@ if(BUILD_TESTING)
   foreach(essai partie entrees_hostiles)
     add_test(NAME page_${essai} COMMAND ${BATAILLE_NAVALE_NODE} --test ${PROJECT_SOURCE_DIR}/web/essais/${essai}.test.js)
     set_tests_properties(page_${essai} PROPERTIES TIMEOUT 300 ENVIRONMENT
-      "NODE_PATH=${dossier_npm}/node_modules;BATAILLE_NAVALE_SITE=${site};DOSSIER_DES_CAS=${PROJECT_SOURCE_DIR}/tests/bout_en_bout/cas")
+      "NODE_PATH=${dossier_npm}/node_modules;BATAILLE_NAVALE_SITE=${site};BATAILLE_NAVALE_REFERENCE=$<TARGET_FILE:bataille-navale-node>;DOSSIER_DES_CAS=${PROJECT_SOURCE_DIR}/tests/bout_en_bout/cas")
   endforeach()
 endif()

@@ -184,7 +184,8 @@
       const magasin = transaction.objectStore(IDBFS.DB_STORE_NAME);
       // Sans preventDefault : la moindre requête en échec annule toute la transaction.
       transaction.oncomplete = () => tenir();
-      transaction.onabort = () => refuser(transaction.error || new Error('transaction annulée'));
+      let echec = null;
+      transaction.onabort = () => refuser(echec || transaction.error || new Error('transaction annulée'));
       try {
         // Tous réécrits : six petits fichiers, et aucune date à laquelle se fier à la milliseconde près.
         for (const nom of gardes) {
@@ -197,6 +198,7 @@
           if (!gardes.includes(nom)) magasin.delete(nom);
         }
       } catch (erreur) {
+        echec = erreur;
         transaction.abort();
       }
     });

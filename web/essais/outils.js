@@ -5,6 +5,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { demarrer } = require('../serveur.js');
 
@@ -13,6 +14,10 @@ const CAS = process.env.DOSSIER_DES_CAS || path.join(__dirname, '..', '..', 'tes
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const DELAI_MS = 15000;
 const DOSSIER = '/bataille-navale';
+// Le même jeu construit pour node, dont les cas de bout en bout montrent qu'il écrit les octets du
+// natif : il donne l'écran attendu d'une entrée qu'aucune transcription ne fixe.
+const REFERENCE = process.env.BATAILLE_NAVALE_REFERENCE ||
+  path.join(__dirname, '..', '..', 'build-web', 'bataille-navale-node.js');
 
 // Le navigateur, dans un profil neuf et vide effacé à la fin, et le serveur sur 127.0.0.1.
 async function ouvrir() {
@@ -181,6 +186,18 @@ async function jouer(page, entree, { depuis, apresLigne, jusquA } = {}) {
   }
 }
 
+// Le jeu de référence joué par tube dans un dossier neuf : sortie, erreurs et fichiers.
+function reference(entree) {
+  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), 'bataille-navale-reference-'));
+  try {
+    const r = spawnSync(process.execPath, [REFERENCE], { cwd: dossier, input: entree, timeout: 60000 });
+    if (r.status !== 0) throw new Error(`le jeu de référence finit par ${r.status} : ${r.stderr}`);
+    return { sortie: r.stdout, erreurs: r.stderr, fichiers: fichiersDuDossier(dossier) };
+  } finally {
+    fs.rmSync(dossier, { recursive: true, force: true });
+  }
+}
+
 function lire(chemin) {
   return fs.readFileSync(chemin);
 }
@@ -200,5 +217,5 @@ function lisible(octets) {
 
 module.exports = {
   SITE, CAS, DOSSIER, ouvrir, nouvelOnglet, etat, prochaineAttente, octetsEcrits, ecran, ecranDepuis,
-  fichiersEnregistres, touche, taperLigne, finDEntree, jouer, lire, fichiersDuDossier, lisible,
+  fichiersEnregistres, touche, taperLigne, finDEntree, jouer, reference, lire, fichiersDuDossier, lisible,
 };
