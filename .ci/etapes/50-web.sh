@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# La page web : le jeu compilé par Emscripten (Debian), joué dans chromium sans tête, puis la
+# construction pour node jouée par les tests de bout en bout natifs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+debut=$(date +%s)
+
+# Emscripten, son analyseur JavaScript, node et npm, chromium : installés seulement s'ils manquent.
+paquets=()
+command -v emcc >/dev/null || paquets+=(emscripten)
+[ -d /usr/share/nodejs/acorn ] || paquets+=(node-acorn)
+command -v node >/dev/null || paquets+=(nodejs)
+command -v npm >/dev/null || paquets+=(npm)
+command -v chromium >/dev/null || paquets+=(chromium)
+if [ ${#paquets[@]} -gt 0 ]; then
+  echo "--- installation : ${paquets[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${paquets[@]}"
+fi
+export NODE_PATH=/usr/share/nodejs
+
+# 1. La page (xterm.js depuis npm), puis ses tests dans chromium.
+cmake --workflow --preset web
+
+# 2. Les cas de bout en bout joués par la construction WebAssembly sous node.
+cmake --workflow --preset web-sous-node
+
+site=build-web/site
+echo "--- dossier de la page $site : $(du -sb "$site" | cut -f1) octets, $(tar -C build-web -cf - site | gzip -9 | wc -c) octets gzippé (tar.gz)"
+for fichier in "$site"/*; do
+  echo "    $(basename "$fichier") : $(wc -c < "$fichier") octets, $(gzip -9c "$fichier" | wc -c) gzippé"
+done
+echo "--- étape web : $(( $(date +%s) - debut )) s"
