@@ -23,6 +23,9 @@ export NODE_PATH=/usr/share/nodejs
 # 1. La page (xterm.js depuis npm), puis ses tests dans chromium.
 cmake --workflow --preset web
 
+# Les temps mesurés dans chromium par le test de la partie.
+grep -h "du chargement à l'écran titre" build-web/Testing/Temporary/LastTest.log | sed 's/^# /--- /'
+
 # 2. Les cas de bout en bout joués par la construction WebAssembly sous node.
 cmake --workflow --preset web-sous-node
 

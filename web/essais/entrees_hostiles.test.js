@@ -99,6 +99,7 @@ test('un très long collage est coupé comme par un terminal, et des lignes coll
   await collerDansLeTerminal(page, 'é'.repeat(100000) + '\r');
   e = await o.prochaineAttente(page, e.attentes);
   assert.equal(e.attente, 'ligne');
+  assert.equal((await o.ecran(page)).split('é').length - 1, 2047, 'l\'écho s\'arrête avec la ligne');
   e = await o.jouer(page, 'Bea\n0\n', { depuis: e, jusquA: (i, etat) => i === 2 && etat.attente === 'ligne' });
   // Toute la flotte d'un seul collage : le jeu la lit sans rien attendre jusqu'à la pause.
   await collerDansLeTerminal(page, FLOTTE_J1.join('\r') + '\r');
