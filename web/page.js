@@ -241,6 +241,18 @@
         }
       },
     },
+    // Le module chargé ici plutôt que par le chargeur d'Emscripten, qui laisse la page
+    // « en chargement » pour toujours quand la requête échoue.
+    instantiateWasm(imports, recevoir) {
+      fetch('bataille-navale.wasm')
+        .then((reponse) => {
+          if (!reponse.ok) throw new Error(`bataille-navale.wasm : ${reponse.status}`);
+          return reponse.arrayBuffer();
+        })
+        .then((octets) => WebAssembly.instantiate(octets, imports))
+        .then((resultat) => recevoir(resultat.instance), () => finir(TEXTES.echec));
+      return {};
+    },
     // main suspendu à chaque attente, la promesse de ccall ne se tient qu'à sa vraie fin.
     onRuntimeInitialized() {
       Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true })

@@ -64,6 +64,21 @@ test('les touches frappées avant le chargement du module ne passent pas l\'écr
   await onglet.contexte.close();
 });
 
+test('un module qui ne se charge pas : la page le dit et propose de relancer', async () => {
+  const onglet = await o.nouvelOnglet(session);
+  onglet.sansModule = true;
+  const { page } = onglet;
+  await page.goto(session.adresse);
+  await page.waitForFunction(() => pageDuJeu.phase === 'finie');
+  assert.equal(await page.$eval('#message', (m) => m.textContent), 'Le jeu s\'est arrêté sur une erreur.');
+  assert.equal(await page.$eval('#relancer', (b) => b.hidden), false);
+  // Le module revenu, le bouton relance une vraie partie.
+  onglet.sansModule = false;
+  await Promise.all([page.waitForNavigation(), page.click('#relancer')]);
+  assert.equal((await o.prochaineAttente(page, 0)).attente, 'touche');
+  await onglet.contexte.close();
+});
+
 test('pendant une attente de touche, un collage compte pour une touche et ce qui est tapé ensuite reste pour la question', async () => {
   const onglet = await o.nouvelOnglet(session);
   const { page } = onglet;
@@ -147,12 +162,15 @@ test('stockage plein au milieu d\'une partie : la sauvegarde reste celle de l\'�
   const avant = await o.fichiersEnregistres(page);
   assert.deepEqual(Object.keys(avant).sort(), [...SIX_FICHIERS].sort());
 
-  // Une base qui refuse d'écrire tc1.txt faute de place : chaque transaction échoue après
-  // d'autres écritures déjà acceptées, qui ne doivent pas rester.
+  // Une base qui manque de place pour le dernier des six fichiers de chaque transaction : les
+  // cinq écritures déjà acceptées, dont des fichiers changés, ne doivent pas rester.
   await page.evaluateOnNewDocument(() => {
     const ecrire = IDBObjectStore.prototype.put;
+    const ecritures = new WeakMap();
     IDBObjectStore.prototype.put = function (valeur, cle) {
-      if (String(cle).endsWith('/tc1.txt')) throw new DOMException('Quota dépassé', 'QuotaExceededError');
+      const n = (ecritures.get(this.transaction) || 0) + 1;
+      ecritures.set(this.transaction, n);
+      if (n === 6) throw new DOMException('Quota dépassé', 'QuotaExceededError');
       return ecrire.call(this, valeur, cle);
     };
   });

@@ -41,18 +41,20 @@ async function ouvrir() {
 }
 
 // Un onglet dans un contexte neuf (son propre IndexedDB). Toute requête vers un autre hôte que
-// le serveur local est refusée et notée dans onglet.horsSite ; retenirModule(ms) fait attendre
-// la réponse du module WebAssembly.
+// le serveur local est refusée et notée dans onglet.horsSite ; onglet.retenue (en ms) fait
+// attendre la réponse du module WebAssembly, onglet.sansModule la refuse.
 async function nouvelOnglet(session, { avantLaPage } = {}) {
   const contexte = await session.navigateur.createBrowserContext();
   const page = await contexte.newPage();
   page.setDefaultTimeout(DELAI_MS);
-  const onglet = { page, contexte, horsSite: [], erreurs: [], retenue: 0 };
+  const onglet = { page, contexte, horsSite: [], erreurs: [], retenue: 0, sansModule: false };
   page.on('pageerror', (erreur) => onglet.erreurs.push(String(erreur)));
   await page.setRequestInterception(true);
   page.on('request', (requete) => {
     if (!requete.url().startsWith(session.adresse)) {
       onglet.horsSite.push(requete.url());
+      requete.abort();
+    } else if (onglet.sansModule && requete.url().endsWith('.wasm')) {
       requete.abort();
     } else if (onglet.retenue > 0 && requete.url().endsWith('.wasm')) {
       setTimeout(() => requete.continue(), onglet.retenue);
