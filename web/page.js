@@ -98,6 +98,7 @@
   function editer(texte) {
     for (const caractere of texte) {
       if (caractere === '\r' || caractere === '\n') {
+        if (octetsEnAttente() + 1 > ENTREE_MAX) continue;
         terminal.write('\r\n');
         edition.push(0x0a);
         rendreLigne(edition);

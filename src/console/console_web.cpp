@@ -56,6 +56,7 @@ EM_ASYNC_JS(void, monter_stockage, (const char* dossier), {
 EM_ASYNC_JS(int, enregistrer_stockage, (const char* dossier, int plein, int refuse), {
     return await Module.terminalDeLaPage.ecrireStockage(FS, IDBFS, UTF8ToString(dossier), plein, refuse);
 });
+
 // Sous node (NODERAWFS), les descripteurs sont ceux du système : fsync passe par node,
 // celui d'Emscripten ne sachant pousser qu'un système de fichiers monté. Sans dossier :
 // le descripteur fd ; sinon le dossier donné.
@@ -142,11 +143,7 @@ void preparer_flux_standard() {
 
 void effacer_terminal(console& c) { effacer_par_sequence(c); }
 
-void pause_terminal(console& c) {
-    ecrire_invite_pause(c);
-    lire_touche();
-    c.sortie << '\n';
-}
+void pause_terminal(console& c) { pause_par_touche(c); }
 
 void lire_touche() {
     if (dans_la_page()) touche_dans_la_page();

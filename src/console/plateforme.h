@@ -12,3 +12,5 @@ void lire_touche();
 // Fournies par console.cpp.
 void effacer_par_sequence(console& c);
 void ecrire_invite_pause(console& c);
+// L'invite, une touche lue par lire_touche(), puis le saut de ligne : la pause d'un terminal POSIX.
+void pause_par_touche(console& c);

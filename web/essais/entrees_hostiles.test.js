@@ -3,20 +3,13 @@
 // écrit ce qu'il écrirait par tube, et IndexedDB ne garde jamais un enregistrement à moitié fait.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const o = require('./outils.js');
 
-let session;
-before(async () => {
-  session = await o.ouvrir();
-});
-after(async () => {
-  await session?.fermer();
-});
+const session = o.navigateurDuFichier();
 
-const FLOTTE_J1 = ['1 1', '1 2', '2 1', '2 2', '2 3', '3 1', '3 2', '3 3', '3 4'];
-const FLOTTE_J2 = ['8 8', '8 7', '7 8', '7 7', '7 6', '6 8', '6 7', '6 6', '6 5'];
+const { FLOTTE_J1, FLOTTE_J2 } = o;
 const ECHANGE_ET_ARRET = ['8 8', '1 1', '99 1'];
 const PARTIE = ['0', 'Ana', 'Bea', '0', ...FLOTTE_J1, ...FLOTTE_J2, ...ECHANGE_ET_ARRET].join('\n') + '\n';
 const SIX_FICHIERS = ['grille_j1.txt', 'grille_j2.txt', 'grille_j1_tirs.txt', 'grille_j2_tirs.txt', 'tc1.txt', 'tc2.txt'];

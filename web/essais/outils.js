@@ -2,6 +2,7 @@
 // statique local, et un joueur qui tape au clavier du terminal.
 'use strict';
 
+const { before, after } = require('node:test');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -39,6 +40,19 @@ async function ouvrir() {
     },
   };
 }
+
+// Un navigateur et un serveur pour tous les tests d'un fichier : ouverts avant le premier,
+// fermés après le dernier.
+function navigateurDuFichier() {
+  const session = {};
+  before(async () => Object.assign(session, await ouvrir()));
+  after(async () => session.fermer?.());
+  return session;
+}
+
+// Les flottes d'une partie à deux, une case par réponse.
+const FLOTTE_J1 = ['1 1', '1 2', '2 1', '2 2', '2 3', '3 1', '3 2', '3 3', '3 4'];
+const FLOTTE_J2 = ['8 8', '8 7', '7 8', '7 7', '7 6', '6 8', '6 7', '6 6', '6 5'];
 
 // Un onglet dans un contexte neuf (son propre IndexedDB). Toute requête vers un autre hôte que
 // le serveur local est refusée et notée dans onglet.horsSite ; onglet.retenue (en ms) fait
@@ -218,6 +232,6 @@ function lisible(octets) {
 }
 
 module.exports = {
-  SITE, CAS, DOSSIER, ouvrir, nouvelOnglet, etat, prochaineAttente, octetsEcrits, ecran, ecranDepuis,
+  SITE, CAS, DOSSIER, FLOTTE_J1, FLOTTE_J2, navigateurDuFichier, nouvelOnglet, etat, prochaineAttente, octetsEcrits, ecran, ecranDepuis,
   fichiersEnregistres, touche, taperLigne, finDEntree, jouer, reference, lire, fichiersDuDossier, lisible,
 };

@@ -2,19 +2,13 @@
 // partie arrêtée par 99, la page rechargée et la partie reprise.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const o = require('./outils.js');
 
-let session;
-before(async () => {
-  session = await o.ouvrir();
-});
-after(async () => {
-  await session?.fermer();
-});
+const session = o.navigateurDuFichier();
 
 // Les cas de bout en bout qui partent d'un dossier vide, joués au clavier de la page : l'écran,
 // la sortie d'erreur et les fichiers enregistrés sont ceux des transcriptions natives.
@@ -44,8 +38,7 @@ function affichage(cases) {
   return texte + '\n';
 }
 
-const FLOTTE_J1 = ['1 1', '1 2', '2 1', '2 2', '2 3', '3 1', '3 2', '3 3', '3 4'];
-const FLOTTE_J2 = ['8 8', '8 7', '7 8', '7 7', '7 6', '6 8', '6 7', '6 6', '6 5'];
+const { FLOTTE_J1, FLOTTE_J2 } = o;
 
 test('une partie à deux au clavier, arrêtée par 99, puis reprise après rechargement', async (t) => {
   const { page, contexte, horsSite } = await o.nouvelOnglet(session);
