@@ -17,8 +17,8 @@ const DELAI_MS = 15000;
 const DOSSIER = '/bataille-navale';
 // Le même jeu construit pour node, dont les cas de bout en bout montrent qu'il écrit les octets du
 // natif : il donne l'écran attendu d'une entrée qu'aucune transcription ne fixe.
-const REFERENCE = process.env.BATAILLE_NAVALE_REFERENCE ||
-  path.join(__dirname, '..', '..', 'build-web', 'bataille-navale-node.js');
+const REFERENCE = path.resolve(process.env.BATAILLE_NAVALE_REFERENCE ||
+  path.join(__dirname, '..', '..', 'build-web', 'bataille-navale-node.js'));
 
 // Le navigateur, dans un profil neuf et vide effacé à la fin, et le serveur sur 127.0.0.1.
 async function ouvrir() {
