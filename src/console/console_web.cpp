@@ -10,6 +10,7 @@
 #include "console/plateforme.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <iostream>
 #include <streambuf>
 
@@ -174,9 +175,23 @@ bool synchroniser_dossier() {
     return false;
 }
 
-// Dans la page, un fichier n'est enregistré qu'une fois IndexedDB à jour : le renommage
-// ne réussit qu'avec lui.
+namespace {
+
+// Un fichier temporaire reste tant qu'un moment de sauvegarde n'a pas fait tous ses renommages.
+bool renommages_en_attente() {
+    std::error_code erreur;
+    for (const auto& fichier : std::filesystem::directory_iterator(".", erreur)) {
+        if (fichier.path().extension() == ".tmp") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Dans la page, IndexedDB est mis à jour après le dernier renommage d'un moment de sauvegarde,
+// en une transaction : une page fermée entre deux renommages ne laisse pas un échange à moitié
+// enregistré. Le renommage qui la déclenche ne réussit qu'avec elle.
 bool remplacer_fichier(const char* temporaire, const char* nom) {
     if (std::rename(temporaire, nom) != 0) return false;
-    return !dans_la_page() || synchroniser_dossier();
+    return !dans_la_page() || renommages_en_attente() || synchroniser_dossier();
 }

@@ -40,8 +40,32 @@ function affichage(cases) {
 
 const { FLOTTE_J1, FLOTTE_J2 } = o;
 
+// Les fichiers écrits par chaque transaction d'IndexedDB en écriture, dans window.transactions.
+function noterLesTransactions() {
+  window.transactions = [];
+  const ouvrir = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (magasins, mode) {
+    const transaction = ouvrir.call(this, magasins, mode);
+    if (mode === 'readwrite') {
+      const ecrits = [];
+      window.transactions.push(ecrits);
+      const magasin = transaction.objectStore.bind(transaction);
+      transaction.objectStore = (nom) => {
+        const m = magasin(nom);
+        const ecrire = m.put.bind(m);
+        m.put = (valeur, cle) => {
+          ecrits.push(String(cle).replace(/^.*\//, ''));
+          return ecrire(valeur, cle);
+        };
+        return m;
+      };
+    }
+    return transaction;
+  };
+}
+
 test('une partie à deux au clavier, arrêtée par 99, puis reprise après rechargement', async (t) => {
-  const { page, contexte, horsSite } = await o.nouvelOnglet(session);
+  const { page, contexte, horsSite } = await o.nouvelOnglet(session, { avantLaPage: noterLesTransactions });
   await page.goto(session.adresse);
 
   // L'écran titre attend une touche, et rien d'autre ne se passe tant qu'elle ne vient pas.
@@ -95,6 +119,10 @@ test('une partie à deux au clavier, arrêtée par 99, puis reprise après recha
     'tc1.txt': '1',
     'tc2.txt': '0',
   });
+
+  // Un moment de sauvegarde, une transaction : chaque flotte, puis l'échange et ses quatre fichiers.
+  const transactions = (await page.evaluate(() => window.transactions)).map((ecrits) => ecrits.sort());
+  assert.deepEqual(transactions, [['grille_j1.txt'], ['grille_j1.txt', 'grille_j2.txt'], Object.keys(enregistres).sort()]);
 
   // Le bouton recharge la page ; répondre 1 reprend : grilles et scores enregistrés.
   await Promise.all([page.waitForNavigation(), page.click('#relancer')]);
