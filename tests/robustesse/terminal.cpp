@@ -42,9 +42,8 @@ public:
         if (openpty(&maitre_, &esclave_, nullptr, nullptr, nullptr) != 0) return false;
         int tube[2] = {-1, -1};
         if (sortie_par_tube && pipe(tube) != 0) return false;
-        if (!d_avance.empty() && write(maitre_, d_avance.data(), d_avance.size()) != static_cast<ssize_t>(d_avance.size())) {
-            return false;
-        }
+        const auto taille = static_cast<ssize_t>(d_avance.size());
+        if (taille > 0 && write(maitre_, d_avance.data(), d_avance.size()) != taille) return false;
         const std::string jeu = chemin_du_jeu().string();
         const std::string d = dossier.string();
         pid_ = fork();
@@ -96,7 +95,8 @@ public:
                 if (n < 0 && errno == EINTR) continue;
                 return false;  // le jeu est fini (EIO)
             }
-            // Le terminal écrit chaque saut de ligne « \r\n » : seul « \n » est gardé ; le tube rend les octets tels quels.
+            // Le terminal écrit chaque saut de ligne « \r\n » : seul « \n » est gardé.
+            // Le tube rend les octets tels quels.
             for (ssize_t i = 0; i < n; ++i) {
                 if (tampon[i] != '\r' || tube_ >= 0) ecran_ += tampon[i];
             }
@@ -303,9 +303,11 @@ TEST_P(ContreLePc, LaGrilleDuPcAttendUneToucheMuettePuisLaPauseUneAutre) {
 
     // La touche muette : rien ne s'affiche, ni l'invite de la pause.
     ASSERT_TRUE(t.mode_brut(true)) << "la grille du PC n'attend pas de touche";
-    ASSERT_TRUE(t.silencieux(SILENCE)) << "la grille du PC n'attend pas de touche :\n" << t.ecran().substr(avant_la_grille);
+    ASSERT_TRUE(t.silencieux(SILENCE)) << "la grille du PC n'attend pas de touche :\n"
+                                       << t.ecran().substr(avant_la_grille);
     const std::size_t avant_la_touche = t.ecran().size();
-    EXPECT_EQ(std::string::npos, t.ecran().find(INVITE_PAUSE, avant_la_grille)) << "l'attente de la grille du PC a une invite";
+    EXPECT_EQ(std::string::npos, t.ecran().find(INVITE_PAUSE, avant_la_grille))
+        << "l'attente de la grille du PC a une invite";
     t.taper("\033[A");
     ASSERT_TRUE(t.lire_jusqu_a(INVITE_PAUSE, avant_la_touche, DELAI)) << "pas de pause après la grille du PC";
     EXPECT_EQ(std::string::npos, t.ecran().find("[A", avant_la_touche)) << "la flèche a été affichée";
@@ -333,7 +335,8 @@ TEST_P(ContreLePc, LaGrilleDuPcAttendUneToucheMuettePuisLaPauseUneAutre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ContreLePc,
-                         ::testing::Values(cas_sortie{"sortieSurLeTerminal", false}, cas_sortie{"sortieParUnTube", true}),
+                         ::testing::Values(cas_sortie{"sortieSurLeTerminal", false},
+                                           cas_sortie{"sortieParUnTube", true}),
                          [](const ::testing::TestParamInfo<cas_sortie>& info) { return std::string(info.param.nom); });
 
 }  // namespace

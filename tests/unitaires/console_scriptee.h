@@ -6,11 +6,13 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
 #include "jeu/etat_partie.h"
+#include "jeu/jeu.h"
 #include "plateau/plateau.h"
 
 struct console_scriptee {
@@ -57,6 +59,14 @@ inline constexpr saisie_refusee SAISIES_REFUSEES[] = {
     {"ySansValeur", "5 abc\n"},
 };
 inline void PrintTo(const saisie_refusee& s, std::ostream* sortie) { *sortie << s.nom; }
+// Chaque saisie refusée, pour chaque joueur ; le nom d'un cas : « j1_colonne0 ».
+using saisie_refusee_de = std::tuple<joueur, saisie_refusee>;
+inline auto saisies_refusees_des_deux_joueurs() {
+    return ::testing::Combine(::testing::Values(joueur::j1, joueur::j2), ::testing::ValuesIn(SAISIES_REFUSEES));
+}
+inline std::string nom_de_saisie_refusee(const ::testing::TestParamInfo<saisie_refusee_de>& info) {
+    return std::string(std::get<0>(info.param) == joueur::j1 ? "j1_" : "j2_") + std::get<1>(info.param).nom;
+}
 
 // Combien de fois motif apparaît dans texte.
 std::size_t occurrences(const std::string& texte, const std::string& motif);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <set>
 #include <string>
-#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -75,7 +74,7 @@ TEST_F(Placement, CoordonneesHorsGrilleRefuseesSansRienEcrire) {
 // ni dans une autre case (une colonne 0 ou 9 déborderait sur la ligne voisine),
 // ni avec un x ou un y resté de la case (1, 1).
 class PlacementRefuse : public DansUnDossierNeuf,
-                        public ::testing::WithParamInterface<std::tuple<joueur, saisie_refusee>> {};
+                        public ::testing::WithParamInterface<saisie_refusee_de> {};
 
 TEST_P(PlacementRefuse, LaMemeCaseEstRedemandeeSansRienEcrire) {
     const auto [qui, refusee] = GetParam();
@@ -99,14 +98,7 @@ TEST_P(PlacementRefuse, LaMemeCaseEstRedemandeeSansRienEcrire) {
     EXPECT_EQ("\n", s.reste());
 }
 
-std::string nom_du_cas(const ::testing::TestParamInfo<PlacementRefuse::ParamType>& info) {
-    return std::string(std::get<0>(info.param) == joueur::j1 ? "j1_" : "j2_") + std::get<1>(info.param).nom;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cas, PlacementRefuse,
-                         ::testing::Combine(::testing::Values(joueur::j1, joueur::j2),
-                                            ::testing::ValuesIn(SAISIES_REFUSEES)),
-                         nom_du_cas);
+INSTANTIATE_TEST_SUITE_P(Cas, PlacementRefuse, saisies_refusees_des_deux_joueurs(), nom_de_saisie_refusee);
 
 TEST_F(Placement, FinDeLEntreeAvantLaNeuviemeCase) {
     console_scriptee s("1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3");

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <string>
-#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -173,13 +172,14 @@ TEST_F(Tirs, EchangeAvecRefusPuisEnregistrement) {
 // Un premier échange en (1, 1) des deux côtés, puis un second en (1, 2) où l'un des deux
 // tireurs tape d'abord une saisie à refuser : refus hors grille, pause, le tir redemandé,
 // et aucune autre case marquée, ni par débordement de colonne, ni avec un x ou un y resté.
-class TirRefuse : public Tirs, public ::testing::WithParamInterface<std::tuple<joueur, saisie_refusee>> {};
+class TirRefuse : public Tirs, public ::testing::WithParamInterface<saisie_refusee_de> {};
 
 TEST_P(TirRefuse, LeTirEstRedemandeSansRienMarquer) {
     const auto [tireur, refusee] = GetParam();
     const bool j1 = tireur == joueur::j1;
     e.mode_de_jeu = MODE_DEUX_JOUEURS;
-    const std::string second = j1 ? std::string(refusee.texte) + "1 2\n1 2\n" : "1 2\n" + std::string(refusee.texte) + "1 2\n";
+    const std::string refus = refusee.texte;
+    const std::string second = j1 ? refus + "1 2\n1 2\n" : "1 2\n" + refus + "1 2\n";
     console_scriptee s("1 1\n1 1\n" + second);
     ASSERT_TRUE(tour_de_jeu(e, s.c));
     const std::size_t apres_le_premier = s.sortie.str().size();
@@ -200,14 +200,7 @@ TEST_P(TirRefuse, LeTirEstRedemandeSansRienMarquer) {
     EXPECT_EQ(0U, occurrences(echange, "TIR DEJA")) << echange;
 }
 
-std::string nom_du_cas(const ::testing::TestParamInfo<TirRefuse::ParamType>& info) {
-    return std::string(std::get<0>(info.param) == joueur::j1 ? "j1_" : "j2_") + std::get<1>(info.param).nom;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cas, TirRefuse,
-                         ::testing::Combine(::testing::Values(joueur::j1, joueur::j2),
-                                            ::testing::ValuesIn(SAISIES_REFUSEES)),
-                         nom_du_cas);
+INSTANTIATE_TEST_SUITE_P(Cas, TirRefuse, saisies_refusees_des_deux_joueurs(), nom_de_saisie_refusee);
 
 TEST_F(Tirs, LaValeurDArretDuJoueur1AvantToutEtRienNEstEcrit) {
     for (const char* entree : {"99 5\n", "5 99\n", "abc\n99\n", "0 99\n", "99 99\n"}) {
