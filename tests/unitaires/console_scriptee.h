@@ -3,13 +3,16 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
 #include "jeu/etat_partie.h"
+#include "jeu/jeu.h"
 #include "plateau/plateau.h"
 
 struct console_scriptee {
@@ -40,6 +43,30 @@ void ecrire_dans(const std::filesystem::path& chemin, const std::string& contenu
 // Les octets que le jeu écrit pour un effacement et une pause quand rien n'est un terminal.
 inline const std::string EFFACER = "\033[H\033[2J";
 inline const std::string PAUSE = "Appuyez sur une touche pour continuer...\n";
+
+// Une case à refuser, tapée juste après une case valide, au placement comme aux deux tirs.
+struct saisie_refusee {
+    const char* nom;
+    const char* texte;
+};
+// Une ligne valide avec une colonne hors de 1..8, puis une coordonnée sans valeur : l'autre,
+// valide, ne s'apparie jamais à ce que la case précédente avait laissé dans x ou y.
+inline constexpr saisie_refusee SAISIES_REFUSEES[] = {
+    {"colonne0", "4 0\n"},
+    {"colonne9", "4 9\n"},
+    {"colonneNegative", "4 -1\n"},
+    {"xSansValeur", "abc\n5\n"},
+    {"ySansValeur", "5 abc\n"},
+};
+inline void PrintTo(const saisie_refusee& s, std::ostream* sortie) { *sortie << s.nom; }
+// Chaque saisie refusée, pour chaque joueur ; le nom d'un cas : « j1_colonne0 ».
+using saisie_refusee_de = std::tuple<joueur, saisie_refusee>;
+inline auto saisies_refusees_des_deux_joueurs() {
+    return ::testing::Combine(::testing::Values(joueur::j1, joueur::j2), ::testing::ValuesIn(SAISIES_REFUSEES));
+}
+inline std::string nom_de_saisie_refusee(const ::testing::TestParamInfo<saisie_refusee_de>& info) {
+    return std::string(std::get<0>(info.param) == joueur::j1 ? "j1_" : "j2_") + std::get<1>(info.param).nom;
+}
 
 // Combien de fois motif apparaît dans texte.
 std::size_t occurrences(const std::string& texte, const std::string& motif);

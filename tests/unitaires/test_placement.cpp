@@ -70,6 +70,36 @@ TEST_F(Placement, CoordonneesHorsGrilleRefuseesSansRienEcrire) {
     EXPECT_EQ("TT------CCC-----PPPP" + std::string(44, '-'), texte_de(e.grille_j1));
 }
 
+// Après la case (1, 1), une saisie à refuser : la même case est redemandée, rien n'est écrit,
+// ni dans une autre case (une colonne 0 ou 9 déborderait sur la ligne voisine),
+// ni avec un x ou un y resté de la case (1, 1).
+class PlacementRefuse : public DansUnDossierNeuf,
+                        public ::testing::WithParamInterface<saisie_refusee_de> {};
+
+TEST_P(PlacementRefuse, LaMemeCaseEstRedemandeeSansRienEcrire) {
+    const auto [qui, refusee] = GetParam();
+    etat_partie e = etat_de_depart();
+    console_scriptee s("1 1\n" + std::string(refusee.texte) + "1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n");
+    ASSERT_TRUE(placer_flotte_joueur(e, s.c, qui));
+    const std::string flotte = "TT------CCC-----PPPP" + std::string(44, '-');
+    const bool j1 = qui == joueur::j1;
+    EXPECT_EQ(flotte, texte_de(j1 ? e.grille_j1 : e.grille_j2));
+    EXPECT_EQ(flotte, lire(j1 ? "grille_j1.txt" : "grille_j2.txt"));
+    EXPECT_EQ(std::string(64, '-'), texte_de(j1 ? e.grille_j2 : e.grille_j1));
+
+    grille premiere;
+    premiere.fill('-');
+    premiere[0] = 'T';
+    const std::string sortie = s.sortie.str();
+    EXPECT_EQ(0U, sortie.find(invite("Torpilleur") + X + Y + EFFACER + affichage(premiere) + X + Y + HORS + X + Y +
+                              EFFACER))
+        << sortie;
+    EXPECT_EQ(1U, occurrences(sortie, HORS));
+    EXPECT_EQ("\n", s.reste());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, PlacementRefuse, saisies_refusees_des_deux_joueurs(), nom_de_saisie_refusee);
+
 TEST_F(Placement, FinDeLEntreeAvantLaNeuviemeCase) {
     console_scriptee s("1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3");
     EXPECT_FALSE(placer_flotte_joueur(e, s.c, joueur::j1));

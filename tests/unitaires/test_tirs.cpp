@@ -169,6 +169,39 @@ TEST_F(Tirs, EchangeAvecRefusPuisEnregistrement) {
     EXPECT_EQ(std::string(e.grille_j2_tirs.begin(), e.grille_j2_tirs.end()), lire("grille_j2_tirs.txt"));
 }
 
+// Un premier échange en (1, 1) des deux côtés, puis un second en (1, 2) où l'un des deux
+// tireurs tape d'abord une saisie à refuser : refus hors grille, pause, le tir redemandé,
+// et aucune autre case marquée, ni par débordement de colonne, ni avec un x ou un y resté.
+class TirRefuse : public Tirs, public ::testing::WithParamInterface<saisie_refusee_de> {};
+
+TEST_P(TirRefuse, LeTirEstRedemandeSansRienMarquer) {
+    const auto [tireur, refusee] = GetParam();
+    const bool j1 = tireur == joueur::j1;
+    e.mode_de_jeu = MODE_DEUX_JOUEURS;
+    const std::string refus = refusee.texte;
+    const std::string second = j1 ? refus + "1 2\n1 2\n" : "1 2\n" + refus + "1 2\n";
+    console_scriptee s("1 1\n1 1\n" + second);
+    ASSERT_TRUE(tour_de_jeu(e, s.c));
+    const std::size_t apres_le_premier = s.sortie.str().size();
+    ASSERT_TRUE(tour_de_jeu(e, s.c));
+
+    const std::string marques = "OO" + std::string(62, '-');
+    EXPECT_EQ(marques, texte_de(e.grille_j1_tirs));
+    EXPECT_EQ(marques, texte_de(e.grille_j2_tirs));
+    EXPECT_EQ(2, e.tc1);
+    EXPECT_EQ(2, e.tc2);
+    EXPECT_EQ("\n", s.reste());
+
+    const std::string hors = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
+    const std::string titre = EFFACER + "\n        Tir JOUEUR " + (j1 ? "Ana" : "Bea") + "\n";
+    const std::string echange = s.sortie.str().substr(apres_le_premier);
+    EXPECT_NE(std::string::npos, echange.find(titre + X + Y + hors + PAUSE + titre + X + Y + TOUCHE_TEXTE)) << echange;
+    EXPECT_EQ(1U, occurrences(echange, hors)) << echange;
+    EXPECT_EQ(0U, occurrences(echange, "TIR DEJA")) << echange;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, TirRefuse, saisies_refusees_des_deux_joueurs(), nom_de_saisie_refusee);
+
 TEST_F(Tirs, LaValeurDArretDuJoueur1AvantToutEtRienNEstEcrit) {
     for (const char* entree : {"99 5\n", "5 99\n", "abc\n99\n", "0 99\n", "99 99\n"}) {
         console_scriptee s(entree);
