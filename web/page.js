@@ -5,8 +5,10 @@
 //   Comme le mode canonique de Linux, une ligne garde 4095 octets au plus et l'entrée
 //   en attente 4096 : le reste d'un très long collage est perdu, la page ne fige pas.
 //   Ctrl-D sur une ligne vide est la fin de l'entrée.
-// - Attente de touche : le prochain envoi du clavier (une touche, une flèche, un collage)
-//   compte pour une touche, sans écho ; ce qui était tapé avant reste pour les questions.
+// - Attente de touche : comme une lecture du terminal passé en mode brut, elle prend d'un coup
+//   jusqu'à 32 octets, sans écho : ce qui a été tapé d'avance et pas encore lu (même avant le
+//   chargement du jeu), sinon le prochain envoi du clavier (une touche, une flèche, un collage) ;
+//   le reste d'un long envoi revient au mode ligne.
 // - Ce que le jeu écrit va au terminal tel quel : les fins de ligne y deviennent retour
 //   chariot et saut de ligne, comme le fait un terminal POSIX.
 // Les sauvegardes sont dans IndexedDB (IDBFS) : relues au lancement, écrites d'une seule
@@ -27,6 +29,7 @@
   };
   const LIGNE_MAX = 4095;
   const ENTREE_MAX = 4096;
+  const TOUCHE_MAX = 32;
   // Au-delà, un accès à IndexedDB resté sans réponse (base bloquée par un autre onglet) est un échec.
   const DELAI_STOCKAGE_MS = 10000;
 
@@ -87,24 +90,26 @@
   }
 
   // Retire le dernier caractère UTF-8 de la ligne éditée.
-  function effacerCaractere() {
+  function effacerCaractere(echo) {
     if (edition.length === 0) return;
     let debut = edition.length - 1;
     while (debut > 0 && (edition[debut] & 0xc0) === 0x80) --debut;
     edition = edition.slice(0, debut);
-    terminal.write('\b \b');
+    echo('\b \b');
   }
 
-  function editer(texte) {
+  // ecrire : l'écho, absent pour ce qui est arrivé pendant une lecture brute.
+  function editer(texte, ecrire = true) {
+    const echo = (t) => ecrire && terminal.write(t);
     for (const caractere of texte) {
       if (caractere === '\r' || caractere === '\n') {
         if (octetsEnAttente() + 1 > ENTREE_MAX) continue;
-        terminal.write('\r\n');
+        echo('\r\n');
         edition.push(0x0a);
         rendreLigne(edition);
         edition = [];
       } else if (caractere === '\x7f' || caractere === '\b') {
-        effacerCaractere();
+        effacerCaractere(echo);
       } else if (caractere === '\x04') {
         if (edition.length === 0) {
           finDEntree = true;
@@ -122,19 +127,55 @@
         const octets = encodeur.encode(caractere);
         if (edition.length + octets.length > LIGNE_MAX || octetsEnAttente() + octets.length > ENTREE_MAX) continue;
         edition.push(...octets);
-        terminal.write(caractere);
+        echo(caractere);
       }
     }
   }
 
+  // Les premiers caractères de texte qui tiennent en TOUCHE_MAX octets, et le reste.
+  function couperTouche(texte) {
+    let octets = 0;
+    let fin = 0;
+    for (const caractere of texte) {
+      octets += encodeur.encode(caractere).length;
+      if (octets > TOUCHE_MAX) break;
+      fin += caractere.length;
+    }
+    return [texte.slice(0, fin), texte.slice(fin)];
+  }
+
+  // Ce qui a été tapé d'avance répond à l'attente de touche : vrai s'il y en avait.
+  function prendreToucheEnAttente() {
+    let reste = TOUCHE_MAX;
+    while (reste > 0 && pretes.length > 0) {
+      const ligne = pretes.shift();
+      if (ligne.length > reste) pretes.unshift(ligne.subarray(reste));
+      reste -= Math.min(reste, ligne.length);
+    }
+    if (reste > 0 && edition.length > 0) {
+      const pris = Math.min(reste, edition.length);
+      edition = edition.slice(pris);
+      reste -= pris;
+    }
+    if (reste === TOUCHE_MAX && finDEntree) {
+      // Une fin d'entrée en attente : la lecture brute rend 0 octet, l'attente finit.
+      finDEntree = false;
+      return true;
+    }
+    return reste < TOUCHE_MAX;
+  }
+
   terminal.onData((texte) => {
     page.derniereTouche = performance.now();
-    if (page.phase !== 'en cours') return;
+    if (page.phase === 'finie') return;
     if (lecteurTouche) {
       const rendre = lecteurTouche;
       lecteurTouche = null;
       page.attente = null;
+      const [, reste] = couperTouche(texte);
       rendre();
+      // Arrivé pendant la lecture brute : gardé pour la question suivante, sans écho.
+      editer(reste, false);
       return;
     }
     editer(texte);
@@ -220,6 +261,10 @@
       },
       lireTouche() {
         commencerAttente('touche');
+        if (prendreToucheEnAttente()) {
+          page.attente = null;
+          return Promise.resolve();
+        }
         return new Promise((rendre) => {
           lecteurTouche = rendre;
         });

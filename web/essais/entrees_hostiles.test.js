@@ -38,7 +38,9 @@ async function collerDansLeTerminal(page, texte) {
   await page.evaluate((t) => pageDuJeu.terminal.paste(t), texte);
 }
 
-test('les touches frappées avant le chargement du module ne passent pas l\'écran titre', async () => {
+// Comme dans un terminal où l'on tape avant que le programme démarre : ce qui est frappé pendant
+// le chargement attend, en écho, et répond à l'écran titre (32 octets au plus, d'une seule lecture).
+test('les touches frappées avant le chargement du module répondent à l\'écran titre', async () => {
   const onglet = await o.nouvelOnglet(session);
   const { page } = onglet;
   onglet.retenue = 1500;
@@ -49,10 +51,12 @@ test('les touches frappées avant le chargement du module ne passent pas l\'écr
   await o.touche(page);
   assert.equal(await page.evaluate(() => pageDuJeu.phase), 'chargement');
   assert.equal(await page.$eval('#message', (m) => m.textContent), 'Chargement du jeu…');
+  assert.match(await o.ecran(page), /^1 ab\nk$/);
 
+  // Le titre est passé sans autre touche, et rien de ce qui a été tapé ne reste pour la question.
   const e = await o.prochaineAttente(page, 0);
-  assert.deepEqual(e, { phase: 'en cours', attente: 'touche', attentes: 1 });
-  assert.doesNotMatch(await o.ecran(page), /ab/);
+  assert.deepEqual(e, { phase: 'en cours', attente: 'ligne', attentes: 2 });
+  assert.match(await o.ecran(page), /\(entrez 1\) +$/);
   const fin = await o.jouer(page, PARTIE, { depuis: e });
   assert.equal(fin.phase, 'finie');
   const attendu = await memesOctetsQuePartube(page, PARTIE);
@@ -75,25 +79,28 @@ test('un module qui ne se charge pas : la page le dit et propose de relancer', a
   await onglet.contexte.close();
 });
 
-test('pendant une attente de touche, un collage compte pour une touche et ce qui est tapé ensuite reste pour la question', async () => {
+test('pendant une attente de touche, un collage compte pour une touche et ce qui passe 32 octets reste pour la question', async () => {
   const onglet = await o.nouvelOnglet(session);
   const { page } = onglet;
   await charger(onglet);
   let e = await o.prochaineAttente(page, 0);
-  // Le titre attend une touche : tout le collage est cette touche, rien n'en reste.
+  // Le titre attend une touche : un court collage est cette touche, rien n'en reste.
   await collerDansLeTerminal(page, '12 3\n99\n');
   e = await o.prochaineAttente(page, e.attentes);
   assert.equal(e.attente, 'ligne');
   assert.match(await o.ecran(page), /\(entrez 1\) +$/);
+  await o.taperLigne(page, '0');
+  e = await o.prochaineAttente(page, e.attentes);
 
-  // Après la flotte d'Ana, la pause prend « x » ; le « 8 » frappé aussitôt commence la réponse.
-  const avantLaPause = ['0', 'Ana', 'Bea', '0', ...FLOTTE_J1];
+  // Une lecture brute prend 32 octets : après la flotte d'Ana, un collage de 32 « x » et « 8 »
+  // répond à la pause, et le « 8 » qui dépasse, arrivé sans écho, commence la réponse suivante.
+  const avantLaPause = ['Ana', 'Bea', '0', ...FLOTTE_J1];
   e = await o.jouer(page, avantLaPause.join('\n') + '\n',
     { depuis: e, jusquA: (i, etat) => i === avantLaPause.length && etat.attente === 'touche' });
-  await page.keyboard.type('x8');
+  await collerDansLeTerminal(page, 'x'.repeat(32) + '8');
   e = await o.prochaineAttente(page, e.attentes);
   assert.equal(e.attente, 'ligne');
-  assert.match(await o.ecran(page), /Entrez x \(entre 1 et 8\) : 8$/m);
+  assert.match(await o.ecran(page), /Entrez x \(entre 1 et 8\) : $/m);
   await o.taperLigne(page, ' 8');
   const fin = await o.jouer(page, [...FLOTTE_J2.slice(1), ...ECHANGE_ET_ARRET].join('\n') + '\n', { depuis: e });
   assert.equal(fin.phase, 'finie');
@@ -101,7 +108,7 @@ test('pendant une attente de touche, un collage compte pour une touche et ce qui
   await onglet.contexte.close();
 });
 
-test('un très long collage est coupé comme par un terminal, et des lignes collées servent les questions suivantes', async () => {
+test('un très long collage est coupé comme par un terminal, et des lignes collées servent les questions et la pause suivantes', async () => {
   const onglet = await o.nouvelOnglet(session);
   const { page } = onglet;
   await charger(onglet);
@@ -112,12 +119,15 @@ test('un très long collage est coupé comme par un terminal, et des lignes coll
   assert.equal(e.attente, 'ligne');
   assert.equal((await o.ecran(page)).split('é').length - 1, 2047, 'l\'écho s\'arrête avec la ligne');
   e = await o.jouer(page, 'Bea\n0\n', { depuis: e, jusquA: (i, etat) => i === 2 && etat.attente === 'ligne' });
-  // Toute la flotte d'un seul collage : le jeu la lit sans rien attendre jusqu'à la pause.
-  await collerDansLeTerminal(page, FLOTTE_J1.join('\r') + '\r');
+  // Toute la flotte et la touche de la pause d'un seul collage : le jeu lit les neuf cases, la
+  // pause prend la touche tapée d'avance, puis la flotte de Bea est demandée.
+  await collerDansLeTerminal(page, FLOTTE_J1.join('\r') + '\rk');
   e = await o.prochaineAttente(page, e.attentes);
-  assert.equal(e.attente, 'touche');
+  assert.equal(e.attente, 'ligne');
+  assert.match(await o.ecran(page), /A toi de jouer Bea\n/);
   const fin = await o.jouer(page, [...FLOTTE_J2, ...ECHANGE_ET_ARRET].join('\n') + '\n', { depuis: e });
   assert.equal(fin.phase, 'finie');
+  assert.doesNotMatch((await o.octetsEcrits(page)).toString('utf8'), /ERREUR|HORS GRILLE/);
   const equivalente = PARTIE.replace('\nAna\n', `\n${'é'.repeat(2047)}\n`);
   const attendu = await memesOctetsQuePartube(page, equivalente);
   assert.match(attendu.sortie.toString('utf8'), new RegExp(`A toi de jouer ${'é'.repeat(20)}\\n`));
