@@ -50,6 +50,7 @@
     attentes: 0,          // le nombre d'attentes commencées
     sortie: [],           // les octets écrits par le jeu sur sa sortie standard, par envois
     erreurs: [],          // et sur sa sortie d'erreur
+    echo: '',             // ce que la page a écrit en écho de la frappe
     stockage: 'inconnu',  // 'relu' ou 'refusé'
     instants: [],         // le début de chaque attente, en ms depuis le chargement de la page
     derniereTouche: null, // l'instant du dernier envoi du clavier
@@ -100,7 +101,11 @@
 
   // ecrire : l'écho, absent pour ce qui est arrivé pendant une lecture brute.
   function editer(texte, ecrire = true) {
-    const echo = (t) => ecrire && terminal.write(t);
+    const echo = (t) => {
+      if (!ecrire) return;
+      page.echo += t;
+      terminal.write(t);
+    };
     for (const caractere of texte) {
       if (caractere === '\r' || caractere === '\n') {
         if (octetsEnAttente() + 1 > ENTREE_MAX) continue;

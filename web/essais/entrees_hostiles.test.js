@@ -52,6 +52,7 @@ test('les touches frappées avant le chargement du module répondent à l\'écra
   assert.equal(await page.evaluate(() => pageDuJeu.phase), 'chargement');
   assert.equal(await page.$eval('#message', (m) => m.textContent), 'Chargement du jeu…');
   assert.match(await o.ecran(page), /^1 ab\nk$/);
+  assert.equal(await page.evaluate(() => pageDuJeu.echo), '1 ab\r\nk');
 
   // Le titre est passé sans autre touche, et rien de ce qui a été tapé ne reste pour la question.
   const e = await o.prochaineAttente(page, 0);
@@ -97,8 +98,10 @@ test('pendant une attente de touche, un collage compte pour une touche et ce qui
   const avantLaPause = ['Ana', 'Bea', '0', ...FLOTTE_J1];
   e = await o.jouer(page, avantLaPause.join('\n') + '\n',
     { depuis: e, jusquA: (i, etat) => i === avantLaPause.length && etat.attente === 'touche' });
+  const echoAvant = await page.evaluate(() => pageDuJeu.echo);
   await collerDansLeTerminal(page, 'x'.repeat(32) + '8');
   e = await o.prochaineAttente(page, e.attentes);
+  assert.equal(await page.evaluate(() => pageDuJeu.echo), echoAvant);
   assert.equal(e.attente, 'ligne');
   assert.match(await o.ecran(page), /Entrez x \(entre 1 et 8\) : $/m);
   await o.taperLigne(page, ' 8');
