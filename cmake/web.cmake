@@ -8,7 +8,9 @@
 
 # Les lectures du terminal de la page attendent le joueur : Asyncify suspend le jeu pendant
 # ce temps. La pile d'Asyncify doit contenir les appels d'une lecture au fond d'iostream.
+# web/synchronisation.js remplace le fsync d'Emscripten (voir ce fichier).
 set(options_web_communes
+  --js-library ${PROJECT_SOURCE_DIR}/web/synchronisation.js
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=65536
   -sEXIT_RUNTIME=1

@@ -12,7 +12,7 @@
 // - Ce que le jeu écrit va au terminal tel quel : les fins de ligne y deviennent retour
 //   chariot et saut de ligne, comme le fait un terminal POSIX.
 // Les sauvegardes sont dans IndexedDB (IDBFS) : relues au lancement, écrites d'une seule
-// transaction à chaque enregistrement, tout ou rien.
+// transaction à la fin de chaque moment de sauvegarde, tout ou rien.
 //
 // window.pageDuJeu expose l'état de la page (ce qu'elle attend, ce que le jeu a écrit)
 // aux tests menés dans le navigateur.

@@ -15,6 +15,8 @@
 #include <streambuf>
 
 #include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 const bool CONSOLE_UTF8 = true;
 
@@ -58,22 +60,6 @@ EM_ASYNC_JS(int, enregistrer_stockage, (const char* dossier, int plein, int refu
     return await Module.terminalDeLaPage.ecrireStockage(FS, IDBFS, UTF8ToString(dossier), plein, refuse);
 });
 
-// Sous node (NODERAWFS), les descripteurs sont ceux du système : fsync passe par node,
-// celui d'Emscripten ne sachant pousser qu'un système de fichiers monté. Sans dossier :
-// le descripteur fd ; sinon le dossier donné.
-EM_JS(int, pousser_sous_node, (int fd, const char* dossier), {
-    try {
-        if (dossier) {
-            const d = fs.openSync(UTF8ToString(dossier), 'r');
-            try { fs.fsyncSync(d); } finally { fs.closeSync(d); }
-        } else {
-            fs.fsyncSync(FS.getStream(fd).nfd);
-        }
-        return 0;
-    } catch (e) {
-        return -1;
-    }
-});
 // clang-format on
 
 constexpr const char* DOSSIER_DE_LA_PARTIE = "/bataille-navale";
@@ -154,14 +140,9 @@ void lire_touche() {
 bool entree_est_terminal() { return dans_la_page(); }
 bool sortie_est_terminal() { return dans_la_page(); }
 
-// Dans la page, le fichier est en mémoire jusqu'à la synchronisation du dossier : le fsync
-// d'Emscripten synchroniserait là tout IndexedDB, fichiers temporaires compris.
-bool synchroniser_fichier(std::FILE* fichier) {
-    if (dans_la_page()) return true;
-    if (pousser_sous_node(fileno(fichier), nullptr) == 0) return true;
-    errno = EIO;
-    return false;
-}
+// fsync est celui de web/synchronisation.js : sans effet dans la page, où IndexedDB n'est
+// écrit qu'à la synchronisation du dossier.
+bool synchroniser_fichier(std::FILE* fichier) { return fsync(fileno(fichier)) == 0; }
 
 bool synchroniser_dossier() {
     if (dans_la_page()) {
@@ -170,9 +151,13 @@ bool synchroniser_dossier() {
         errno = erreur;
         return false;
     }
-    if (pousser_sous_node(-1, ".") == 0) return true;
-    errno = EIO;
-    return false;
+    const int dossier = open(".", O_RDONLY | O_DIRECTORY);
+    if (dossier < 0) return false;
+    const bool pousse = fsync(dossier) == 0;
+    const int erreur = errno;
+    close(dossier);
+    errno = erreur;
+    return pousse;
 }
 
 namespace {
