@@ -15,7 +15,7 @@ command -v chromium >/dev/null || paquets+=(chromium)
 if [ ${#paquets[@]} -gt 0 ]; then
   echo "--- installation : ${paquets[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
+  apt-get -o DPkg::Lock::Timeout=600 update -q
   apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${paquets[@]}"
 fi
 export NODE_PATH=/usr/share/nodejs
