@@ -52,8 +52,8 @@
     erreurs: [],          // et sur sa sortie d'erreur
     echo: '',             // ce que la page a écrit en écho de la frappe
     stockage: 'inconnu',  // 'relu' ou 'refusé'
-    instants: [],         // le début de chaque attente, en ms depuis le chargement de la page
     derniereTouche: null, // l'instant du dernier envoi du clavier
+    affiche: null,        // l'instant où le terminal a fini de traiter ce que le jeu a écrit
     terminal,
   };
   window.pageDuJeu = page;
@@ -193,7 +193,6 @@
     }
     page.attente = genre;
     page.attentes += 1;
-    page.instants.push(performance.now());
   }
 
   function avecDelai(promesse) {
@@ -255,7 +254,9 @@
     terminalDeLaPage: {
       ecrire(octets, flux) {
         (flux === 2 ? page.erreurs : page.sortie).push(octets);
-        terminal.write(octets);
+        terminal.write(octets, () => {
+          page.affiche = performance.now();
+        });
       },
       lireLigne(taille) {
         commencerAttente('ligne');

@@ -72,16 +72,18 @@ test('une partie à deux au clavier, arrêtée par 99, puis reprise après recha
   let e = await o.prochaineAttente(page, 0);
   assert.deepEqual(e, { phase: 'en cours', attente: 'touche', attentes: 1 });
   assert.match(await o.ecran(page), /BIENVENUE SUR LE CHAMP DE BATAILLE/);
-  const titre = await page.evaluate(() => pageDuJeu.instants[0]);
+  // Les temps, mesurés dans la page : du début de la navigation (ou de la touche) jusqu'à ce que
+  // le terminal ait traité tout l'écran que le jeu a écrit avant d'attendre.
+  const titre = await page.evaluate(() => pageDuJeu.affiche);
   await new Promise((tenir) => setTimeout(tenir, 300));
   assert.deepEqual(await o.etat(page), e);
   await page.click('#terminal');
   await o.touche(page, 'Space');
   e = await o.prochaineAttente(page, e.attentes);
   assert.equal(e.attente, 'ligne');
-  const touche = await page.evaluate(() => pageDuJeu.instants[1] - pageDuJeu.derniereTouche);
-  t.diagnostic(`du chargement à l'écran titre : ${titre.toFixed(0)} ms ; d'une touche à l'écran suivant : ${touche.toFixed(1)} ms`);
   assert.doesNotMatch(await o.ecran(page), /BIENVENUE/);
+  const touche = await page.evaluate(() => pageDuJeu.affiche - pageDuJeu.derniereTouche);
+  t.diagnostic(`du chargement à l'écran titre : ${titre.toFixed(0)} ms ; d'une touche à l'écran suivant : ${touche.toFixed(1)} ms`);
 
   await o.taperLigne(page, '0');
   e = await o.prochaineAttente(page, e.attentes);
