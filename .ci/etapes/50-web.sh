@@ -12,6 +12,7 @@ command -v emcc >/dev/null || paquets+=(emscripten)
 command -v node >/dev/null || paquets+=(nodejs)
 command -v npm >/dev/null || paquets+=(npm)
 command -v chromium >/dev/null || paquets+=(chromium)
+command -v clang-tidy-14 >/dev/null || paquets+=(clang-tidy-14)
 if [ ${#paquets[@]} -gt 0 ]; then
   echo "--- installation : ${paquets[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -22,6 +23,13 @@ export NODE_PATH=/usr/share/nodejs
 
 # 1. La page (xterm.js depuis npm), puis ses tests dans chromium.
 cmake --workflow --preset web
+
+# La console web, que l'étape de robustesse ne voit pas (elle analyse la construction native),
+# passée à clang-tidy avec les en-têtes d'Emscripten.
+echo "--- analyse statique : clang-tidy sur src/console/console_web.cpp"
+clang-tidy-14 --quiet --warnings-as-errors='*' src/console/console_web.cpp -- \
+  -target wasm32-unknown-emscripten -D__EMSCRIPTEN__ -DEMSCRIPTEN -D_LIBCPP_ABI_VERSION=2 \
+  --sysroot=/usr/share/emscripten/cache/sysroot -Xclang -iwithsysroot/include/compat -Isrc -std=c++17
 
 # Les temps mesurés dans chromium par le test de la partie.
 grep -h "du chargement à l'écran titre" build-web/Testing/Temporary/LastTest.log | sed 's/^# /--- /'
