@@ -141,3 +141,35 @@ test('une partie à deux au clavier, arrêtée par 99, puis reprise après recha
   assert.deepEqual(horsSite, []);
   await contexte.close();
 });
+
+// Contre le PC : la grille du PC attend une touche muette (ni invite ni écho), puis la pause
+// une autre ; la flotte tirée au hasard est en lignes droites, et c'est elle qui est enregistrée.
+test('contre le PC, la grille du PC attend une touche sans rien écrire, puis la pause une autre', async () => {
+  const { page, contexte } = await o.nouvelOnglet(session);
+  await page.goto(session.adresse);
+  await page.click('#terminal');
+  const reponses = ['1', 'Ana', '0', ...FLOTTE_J1];
+  let e = await o.jouer(page, reponses.join('\n') + '\n',
+    { jusquA: (i, etat) => i === reponses.length && etat.attente === 'touche' });
+  // La pause qui suit la flotte d'Ana.
+  assert.match(await o.ecran(page), /Appuyez sur une touche pour continuer\.\.\.$/);
+  await o.touche(page);
+  e = await o.prochaineAttente(page, e.attentes);
+  assert.equal(e.attente, 'touche');
+  const grille = await o.ecran(page);
+  assert.match(grille, /Grille du PC\n\n {24}1 {7}2/);
+  assert.doesNotMatch(grille, /Appuyez/);
+  const avant = (await o.octetsEcrits(page)).length;
+  await o.touche(page, 'ArrowUp');
+  e = await o.prochaineAttente(page, e.attentes);
+  assert.equal(e.attente, 'touche');
+  assert.equal((await o.octetsEcrits(page)).subarray(avant).toString(), 'Appuyez sur une touche pour continuer...');
+  const fin = await o.jouer(page, '99 1\n', { depuis: e });
+  assert.equal(fin.phase, 'finie');
+  const flotte = (await o.fichiersEnregistres(page))['grille_j2.txt'];
+  assert.equal(flotte.length, 64);
+  assert.deepEqual([...flotte].filter((c) => c !== '-').sort().join(''), 'CCCPPPPTT');
+  assert.ok((await o.octetsEcrits(page)).toString('utf8').includes(`Grille du PC\n\n${affichage(flotte)}Appuyez`),
+    'la grille montrée est celle enregistrée');
+  await contexte.close();
+});
