@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Deux constructions croisées propres du même commit, dans deux dossiers différents, doivent
+# donner le même bataille-navale.exe et la même archive .zip, octet pour octet.
+#
+#   tests/windows/reproductible.sh DOSSIER_D_ESSAI [ARCHIVE_DU_DEPOT.zip]
+#
+# Les sources sont tirées du commit courant par « git archive » ; sans dépôt git à côté,
+# la date des entrées de l'archive vient de SOURCE_DATE_EPOCH, celle du commit. Une archive
+# déjà faite depuis le dépôt lui-même peut être comparée aussi (si l'arbre est propre).
+set -euo pipefail
+essai=$1
+archive_du_depot=${2:-}
+depot=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+
+rm -rf "$essai"
+mkdir -p "$essai"
+essai=$(realpath "$essai")
+SOURCE_DATE_EPOCH=$(git -C "$depot" log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+
+construire() {
+  mkdir -p "$1"
+  git -C "$depot" archive HEAD | tar -x -C "$1"
+  (cd "$1" && cmake --workflow --preset windows-paquets > "$essai/$(basename "$1").log" 2>&1) ||
+    { cat "$essai/$(basename "$1").log" >&2; return 1; }
+}
+# Deux chemins de longueurs différentes : aucun ne doit rester dans le binaire.
+construire "$essai/premiere" &
+construire "$essai/seconde-construction-ailleurs" &
+wait %1 && wait %2
+
+for f in bataille-navale.exe bataille-navale-*-win64.zip; do
+  a=$(echo "$essai"/premiere/build-windows/$f)
+  b=$(echo "$essai"/seconde-construction-ailleurs/build-windows/$f)
+  if ! cmp "$a" "$b"; then
+    echo "reproductible : ÉCHEC : $f diffère d'une construction à l'autre" >&2
+    exit 1
+  fi
+  echo "--- $f identique dans les deux constructions ($(sha256sum < "$a" | cut -c1-16))"
+done
+if [ -n "$archive_du_depot" ]; then
+  if [ -z "$(git -C "$depot" status --porcelain)" ]; then
+    cmp "$archive_du_depot" "$(echo "$essai"/premiere/build-windows/bataille-navale-*-win64.zip)" ||
+      { echo "reproductible : ÉCHEC : l'archive du dépôt diffère de celle des sources du commit" >&2; exit 1; }
+    echo "--- l'archive construite dans le dépôt est la même"
+  else
+    echo "--- arbre de travail modifié : l'archive du dépôt n'est pas comparée"
+  fi
+fi
