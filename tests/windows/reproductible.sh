@@ -24,10 +24,11 @@ construire() {
   (cd "$1" && cmake --workflow --preset windows-paquets > "$essai/$(basename "$1").log" 2>&1) ||
     { cat "$essai/$(basename "$1").log" >&2; return 1; }
 }
-# Deux chemins de longueurs différentes : aucun ne doit rester dans le binaire.
-construire "$essai/premiere" &
-construire "$essai/seconde-construction-ailleurs" &
-wait %1 && wait %2
+# Deux chemins de longueurs différentes : aucun ne doit rester dans le binaire. L'une après
+# l'autre, à des secondes différentes : une date de liaison se verrait.
+construire "$essai/premiere"
+sleep 1
+construire "$essai/seconde-construction-ailleurs"
 
 for f in bataille-navale.exe bataille-navale-*-win64.zip; do
   a=$(echo "$essai"/premiere/build-windows/$f)
@@ -36,7 +37,7 @@ for f in bataille-navale.exe bataille-navale-*-win64.zip; do
     echo "reproductible : ÉCHEC : $f diffère d'une construction à l'autre" >&2
     exit 1
   fi
-  echo "--- $f identique dans les deux constructions ($(sha256sum < "$a" | cut -c1-16))"
+  echo "--- $(basename "$a") identique dans les deux constructions ($(sha256sum < "$a" | cut -c1-16))"
 done
 if [ -n "$archive_du_depot" ]; then
   if [ -z "$(git -C "$depot" status --porcelain)" ]; then
