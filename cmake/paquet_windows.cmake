@@ -37,18 +37,8 @@ set(CPACK_NSIS_PACKAGE_NAME "Bataille navale")
 set(CPACK_NSIS_DISPLAY_NAME "Bataille navale")
 set(CPACK_NSIS_UNINSTALL_NAME desinstaller)
 
-# Reproductible : les dates des entrées de l'archive sont celle du dernier commit, en temps
-# universel (une date de .zip s'écrit en heure locale).
+# Reproductible : les dates des entrées de l'archive sont celle du dernier commit, lue par cpack.
 find_package(Git QUIET)
-if(GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE date_du_commit OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE git_echec ERROR_QUIET)
-  if(NOT git_echec AND date_du_commit MATCHES "^[0-9]+$")
-    set(CPACK_PROJECT_CONFIG_FILE ${dossier_paquet_windows}/date_des_paquets.cmake)
-    file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
-         "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${date_du_commit})\nendif()\n"
-         "set(ENV{TZ} UTC)\n")
-  endif()
-endif()
+set(CPACK_BATAILLE_NAVALE_GIT "${GIT_EXECUTABLE}")
+set(CPACK_BATAILLE_NAVALE_SOURCES "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/paquet/windows/date_des_paquets.cmake)
