@@ -2,14 +2,14 @@
 # Deux constructions croisées propres du même commit, dans deux dossiers différents, doivent
 # donner le même bataille-navale.exe et la même archive .zip, octet pour octet.
 #
-#   tests/windows/reproductible.sh DOSSIER_D_ESSAI [ARCHIVE_DU_DEPOT.zip]
+#   tests/windows/reproductible.sh DOSSIER_D_ESSAI [CONSTRUCTION_DU_DEPOT]
 #
 # Les sources sont tirées du commit courant par « git archive » ; sans dépôt git à côté,
-# la date des entrées de l'archive vient de SOURCE_DATE_EPOCH, celle du commit. Une archive
-# déjà faite depuis le dépôt lui-même peut être comparée aussi (si l'arbre est propre).
+# la date des entrées de l'archive vient de SOURCE_DATE_EPOCH, celle du commit. Le .exe et le
+# .zip déjà faits dans le dépôt lui-même (build-windows) sont comparés aussi, si l'arbre est propre.
 set -euo pipefail
 essai=$1
-archive_du_depot=${2:-}
+construction_du_depot=${2:-}
 depot=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 
 rm -rf "$essai"
@@ -39,12 +39,14 @@ for f in bataille-navale.exe bataille-navale-*-win64.zip; do
   fi
   echo "--- $(basename "$a") identique dans les deux constructions ($(sha256sum < "$a" | cut -c1-16))"
 done
-if [ -n "$archive_du_depot" ]; then
+if [ -n "$construction_du_depot" ]; then
   if [ -z "$(git -C "$depot" status --porcelain)" ]; then
-    cmp "$archive_du_depot" "$(echo "$essai"/premiere/build-windows/bataille-navale-*-win64.zip)" ||
-      { echo "reproductible : ÉCHEC : l'archive du dépôt diffère de celle des sources du commit" >&2; exit 1; }
-    echo "--- l'archive construite dans le dépôt est la même"
+    for f in bataille-navale.exe bataille-navale-*-win64.zip; do
+      cmp "$(echo "$construction_du_depot"/$f)" "$(echo "$essai"/premiere/build-windows/$f)" ||
+        { echo "reproductible : ÉCHEC : $f du dépôt diffère de celui des sources du commit" >&2; exit 1; }
+    done
+    echo "--- le .exe et le .zip construits dans le dépôt sont les mêmes"
   else
-    echo "--- arbre de travail modifié : l'archive du dépôt n'est pas comparée"
+    echo "--- arbre de travail modifié : la construction du dépôt n'est pas comparée"
   fi
 fi
