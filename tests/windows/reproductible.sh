@@ -4,8 +4,8 @@
 #
 #   tests/windows/reproductible.sh DOSSIER_D_ESSAI [CONSTRUCTION_DU_DEPOT]
 #
-# Les sources sont tirées du commit courant par « git archive » ; sans dépôt git à côté,
-# la date des entrées de l'archive vient de SOURCE_DATE_EPOCH, celle du commit. Le .exe et le
+# Les sources sont deux clones du commit courant, construits sans SOURCE_DATE_EPOCH (que
+# l'éditeur de liens suivrait aussi) : la date de l'archive vient du commit. Le .exe et le
 # .zip déjà faits dans le dépôt lui-même (build-windows) sont comparés aussi, si l'arbre est propre.
 set -euo pipefail
 essai=$1
@@ -15,12 +15,12 @@ depot=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 rm -rf "$essai"
 mkdir -p "$essai"
 essai=$(realpath "$essai")
-SOURCE_DATE_EPOCH=$(git -C "$depot" log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
+commit=$(git -C "$depot" rev-parse HEAD)
+unset SOURCE_DATE_EPOCH
 
 construire() {
-  mkdir -p "$1"
-  git -C "$depot" archive HEAD | tar -x -C "$1"
+  git clone -q --no-checkout "$depot" "$1"
+  git -C "$1" checkout -q --detach "$commit"
   (cd "$1" && cmake --workflow --preset windows-paquets > "$essai/$(basename "$1").log" 2>&1) ||
     { cat "$essai/$(basename "$1").log" >&2; return 1; }
 }
