@@ -59,10 +59,11 @@ echo "--- préfixe Wine prêt en $(( $(date +%s) - debut_wine )) s"
 cmake --workflow --preset windows-sous-wine
 
 # 4. Au clavier, dans une console Wine sur le pseudo-terminal de tmux, lue à l'écran : la page
-# de code de Wine, puis les quatre qu'un joueur peut avoir, en même temps.
+# de code de Wine, puis les quatre qu'un joueur peut avoir, et la fin de l'entrée par Ctrl-Z,
+# en même temps.
 debut_console=$(date +%s)
 pids=()
-for page in "" 437 850 1252 65001; do
+for page in "" 437 850 1252 65001 ctrl-z; do
   bash tests/windows/console_sous_wine.sh "$exe" "build-windows/essai-console${page:+-$page}" $page &
   pids+=($!)
 done

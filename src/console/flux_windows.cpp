@@ -17,6 +17,7 @@ namespace {
 
 constexpr UINT PAGE_DU_JEU = 850;
 constexpr int TAILLE_TAMPON = 512;
+constexpr wchar_t CTRL_Z = 0x1A;
 
 bool est_console(HANDLE h) {
     DWORD mode = 0;
@@ -100,15 +101,18 @@ private:
     void lire_console() {
         wchar_t larges[TAILLE_TAMPON];
         DWORD lus = 0;
-        // Ctrl-Z en tête de ligne finit l'entrée, comme pour le runtime C.
-        if (!ReadConsoleW(console_, larges, TAILLE_TAMPON, &lus, nullptr) || lus == 0 || larges[0] == 0x1A) {
+        if (!ReadConsoleW(console_, larges, TAILLE_TAMPON, &lus, nullptr) || lus == 0) {
             fini_ = true;
             return;
         }
-        // CR LF devient LF, comme en mode texte.
+        // CR LF devient LF, et Ctrl-Z finit l'entrée après ce qui le précède, comme en mode texte.
         int n = 0;
-        for (DWORD i = 0; i < lus; ++i) {
-            if (larges[i] != L'\r') larges[n++] = larges[i];
+        for (DWORD i = 0; i < lus && !fini_; ++i) {
+            if (larges[i] == CTRL_Z) {
+                fini_ = true;
+            } else if (larges[i] != L'\r') {
+                larges[n++] = larges[i];
+            }
         }
         // Sans correspondance approchée : une lettre absente de la page 850 devient « ? »,
         // jamais une autre lettre ni un chiffre.

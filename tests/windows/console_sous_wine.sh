@@ -6,6 +6,8 @@
 #
 # Avec PAGE (437, 850, 1252, 65001...), la console passe d'abord à cette page de code par
 # « chcp », et « chcp » la redit après la partie : le jeu doit l'avoir laissée telle quelle.
+# Avec « ctrl-z » à la place, le joueur finit l'entrée par Ctrl-Z à la première question :
+# le jeu s'arrête comme sur 99, avec le code 0.
 #
 # Vérifie : le titre attend une touche et une flèche compte pour une seule (la touche
 # muette qui suit la grille du PC attend encore) ; une pause attend une touche ; les
@@ -45,7 +47,7 @@ arreter() { t kill-server 2>/dev/null || true; }
 trap arreter EXIT
 
 # Un terminal UTF-8 : Wine y traduit ce que la console affiche en UTF-16.
-if [ -z "$page" ]; then
+if [ -z "$page" ] || [ "$page" = ctrl-z ]; then
   lancer="wine '$exe'; echo \$? > '$essai/code'"
 else
   # Un fichier de commandes, pour que chcp et le jeu partagent la même console.
@@ -53,8 +55,9 @@ else
     "$page" "$(winepath -w "$exe" 2>/dev/null)" "$(winepath -w "$essai/code" 2>/dev/null)" > "$essai/lancer.cmd"
   lancer="wine cmd /c '$(winepath -w "$essai/lancer.cmd" 2>/dev/null)'"
 fi
+# Ctrl-Z est une touche pour une console Windows : le terminal n'en fait pas un arrêt de Wine.
 t -f /dev/null new-session -d -s jeu -x 200 -y 60 \
-  "cd '$essai/jeu' && LANG=C.UTF-8 LC_ALL=C.UTF-8 $lancer; exec sleep 3600"
+  "stty susp undef; cd '$essai/jeu' && LANG=C.UTF-8 LC_ALL=C.UTF-8 $lancer; exec sleep 3600"
 
 # L'écran, sans les lignes vides du bas.
 ecran() { t capture-pane -p -t jeu | awk '{ l[NR] = $0; if ($0 != "") n = NR } END { for (i = 1; i <= n; i++) print l[i] }'; }
@@ -115,6 +118,16 @@ attendre_ecran titre
 immobile "au titre"
 t send-keys -t jeu Right
 attendre_ecran question_mode
+if [ "$page" = ctrl-z ]; then
+  t send-keys -t jeu C-z Enter
+  attendre "la fin du jeu" test -s "$essai/code"
+  vu=$(ecran)
+  # L'écho de Ctrl-Z appartient à la console ; ce que le jeu écrit ensuite est vérifié.
+  [ "$(printf '%s\n' "$vu" | tail -n 2)" = $'\n        PARTIE STOPPEE' ] || echec "pas d'arrêt après Ctrl-Z"
+  [ "$(cat "$essai/code")" = 0 ] || echec "code de sortie $(cat "$essai/code") après Ctrl-Z"
+  echo "--- console sous Wine : Ctrl-Z à la première question arrête le jeu, code 0"
+  exit 0
+fi
 
 # 2. Un pseudonyme accentué tapé au clavier ; l'écran s'efface avant la question suivante.
 t send-keys -t jeu 1 Enter
