@@ -9,10 +9,10 @@
 # Avec « ctrl-z » à la place, le joueur finit l'entrée par Ctrl-Z à la première question :
 # le jeu s'arrête comme sur 99, avec le code 0.
 #
-# Vérifie : le titre attend une touche et une flèche compte pour une seule (la touche
-# muette qui suit la grille du PC attend encore) ; une pause attend une touche ; les
-# effacements ont lieu ; accents et pseudonyme accentué paraissent tels quels ; 99 finit
-# avec le code 0. Les écrans attendus sont dans ecrans/, tels que tmux les montre (blancs
+# Vérifie : le titre attend une touche, et une flèche (ou Page suivante, Suppr selon l'essai)
+# compte pour une seule : la touche muette qui suit la grille du PC attend encore ; une
+# pause attend une touche ; les effacements ont lieu ; accents et pseudonyme accentué
+# paraissent tels quels ; 99 finit avec le code 0. Les écrans attendus sont dans ecrans/, tels que tmux les montre (blancs
 # de fin de ligne et lignes vides finales retirés).
 set -euo pipefail
 exe=$(realpath "$1")
@@ -113,10 +113,18 @@ derniere_ligne() { [ "$(printf '%s\n' "$vu" | tail -n 1)" = "$1" ]; }
 lettres() { [ "$(printf '%s\n' "$vu" | grep -xE ' {16}[1-8]( {7}[-TCPOX]){8}' | grep -o '[TCP]' | wc -l)" = "$1" ]; }
 finit_par_pause() { printf '%s\n' "$vu" | tail -n 1 | grep -qF "$INVITE_PAUSE_WINE"; }
 
-# 1. Le titre, accent compris, attend une touche ; une flèche le passe et efface l'écran.
+# 1. Le titre, accent compris, attend une touche ; une touche étendue (deux codes pour
+# _getch : 0 ou 0xE0, puis le sien) le passe et efface l'écran. Chaque essai prend la sienne.
+case "$page" in
+  437) touche_etendue=Left ;;
+  850) touche_etendue=Up ;;
+  1252) touche_etendue=NPage ;;
+  65001) touche_etendue=DC ;;
+  *) touche_etendue=Right ;;
+esac
 attendre_ecran titre
 immobile "au titre"
-t send-keys -t jeu Right
+t send-keys -t jeu "$touche_etendue"
 attendre_ecran question_mode
 if [ "$page" = ctrl-z ]; then
   t send-keys -t jeu C-z Enter
@@ -150,7 +158,7 @@ attendre_ecran flotte_placee
 immobile "à la pause qui suit le placement"
 
 # 4. Une touche pour la pause ; puis la grille du PC attend une touche, muette : le second
-# code de la flèche du titre ne doit pas y répondre.
+# code de la touche étendue du titre ne doit pas y répondre.
 t send-keys -t jeu a
 attendre "la grille du PC" eval '[ "$(printf "%s\n" "$vu" | sed -n 2p)" = "                    Grille du PC" ]'
 grille_pc=$(printf '%s\n' "$vu" | sed -n '5,12p')
@@ -159,7 +167,7 @@ printf '%s\n' "$vu" | sed -n '1,4p' | cmp -s - "$ici/ecrans/grille_du_pc_entete"
 [ "$(printf '%s\n' "$grille_pc" | grep -cxE ' {16}[1-8]( {7}[-TCP]){8}')" = 8 ] || echec "la grille du PC"
 [ "$(printf '%s\n' "$grille_pc" | grep -o '[TCP]' | wc -l)" = 9 ] || echec "la flotte du PC n'a pas neuf cases"
 [ "$(printf '%s\n' "$vu" | wc -l)" = 12 ] || echec "la grille du PC n'attend pas sa touche"
-immobile "à la grille du PC (le second code de la flèche a-t-il servi ?)"
+immobile "à la grille du PC (le second code de $touche_etendue au titre a-t-il servi ?)"
 t send-keys -t jeu b
 attendre "la pause après la grille du PC" finit_par_pause
 immobile "à la pause après la grille du PC"
