@@ -35,13 +35,23 @@ sauvegardes="$(variable_windows USERPROFILE)\\Documents\\Bataille navale"
 menu="$(variable_windows APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs"
 cle='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\bataille-navale'
 
+# 0. L'archive : l'exécutable, la licence et le lisez-moi côte à côte à sa racine, les deux
+# textes en CR LF, la licence celle du dépôt.
+contenu=$(unzip -Z1 "$archive" | sort | tr '\n' ' ')
+[ "$contenu" = "LICENSE.txt LISEZMOI.txt bataille-navale.exe " ] || echec "contenu de l'archive : $contenu"
+(cd "$essai/archive" && unzip -q "$archive")
+for f in LICENSE.txt LISEZMOI.txt; do
+  [ "$(tr -cd '\n' < "$essai/archive/$f" | wc -c)" = "$(grep -c $'\r$' "$essai/archive/$f")" ] ||
+    echec "$f n'est pas en CR LF"
+done
+tr -d '\r' < "$essai/archive/LICENSE.txt" | cmp -s - "$ici/../../LICENSE" || echec "LICENSE.txt n'est pas la licence du dépôt"
+
 # 1. Installation silencieuse, sans droits d'administrateur.
 wine "$installeur" /S || echec "l'installeur a échoué"
 dossier=$(unix "$programmes")
 [ -d "$dossier" ] || echec "rien dans $programmes"
 [ ! -e "$(unix "$(variable_windows ProgramFiles)")/Bataille navale" ] || echec "installé dans Program Files"
 # Les fichiers de l'archive, à l'octet près, et le désinstalleur ; rien d'autre.
-(cd "$essai/archive" && unzip -q "$archive")
 attendus="bataille-navale.exe desinstaller.exe LICENSE.txt LISEZMOI.txt"
 poses=$(cd "$dossier" && ls | sort | tr '\n' ' ')
 [ "$poses" = "$(echo $attendus | tr ' ' '\n' | sort | tr '\n' ' ')" ] || echec "fichiers installés : $poses"
