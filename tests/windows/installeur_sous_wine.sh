@@ -22,7 +22,8 @@ echec() {
 rm -rf "$essai"
 mkdir -p "$essai/maison" "$essai/prefixe" "$essai/archive"
 essai=$(realpath "$essai")
-export HOME="$essai/maison" WINEPREFIX="$essai/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Ni Mono ni Gecko à installer ; pas de menus du bureau Linux tirés du raccourci.
+export HOME="$essai/maison" WINEPREFIX="$essai/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 arreter_wine() { wineserver -k 2>/dev/null || true; }
 trap arreter_wine EXIT
 wineboot --init 2> "$essai/wineboot.log" || { cat "$essai/wineboot.log" >&2; exit 1; }
