@@ -36,4 +36,5 @@ if(UNIX AND NOT APPLE)
   set(CPACK_GENERATOR DEB)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/paquet_windows.cmake)
 include(CPack)

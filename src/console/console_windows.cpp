@@ -13,13 +13,15 @@
 
 const bool CONSOLE_UTF8 = false;
 
-void preparer_flux_standard() {}
-
 void effacer_terminal(console&) { std::system("cls"); }
 
 void pause_terminal(console&) { std::system("PAUSE"); }
 
-void lire_touche() { _getch(); }
+void lire_touche() {
+    // Une flèche ou une touche de fonction arrive en deux codes, 0 ou 0xE0 puis le sien.
+    const int code = _getch();
+    if (code == 0 || code == 0xE0) _getch();
+}
 
 namespace {
 

@@ -1,0 +1,147 @@
+// L'entrée et la sortie standard sur une console Windows.
+//
+// Le jeu compose ses textes dans la page de code 850 : ce sont les octets que gardent les
+// tubes et les fichiers. Vers une console, ces octets passent en UTF-16 et sont écrits par
+// WriteConsoleW : les accents paraissent quelle que soit la page de code de la console, que
+// le jeu ne change pas, et sans que le runtime C les convertisse en route. Au clavier,
+// ReadConsoleW rend ce que le joueur a tapé, remis dans la même page 850 : un pseudonyme
+// accentué revient à l'écran tel qu'il a été tapé.
+#include "console/console.h"
+
+#include <iostream>
+#include <streambuf>
+
+#include <windows.h>
+
+namespace {
+
+constexpr UINT PAGE_DU_JEU = 850;
+constexpr int TAILLE_TAMPON = 512;
+constexpr wchar_t CTRL_Z = 0x1A;
+
+bool est_console(HANDLE h) {
+    DWORD mode = 0;
+    return GetConsoleMode(h, &mode) != 0;
+}
+
+// Un tampon de flux qui prend la place de celui de cout ou de cerr le temps du processus.
+class sortie_console : public std::streambuf {
+public:
+    sortie_console(std::ostream& flux, HANDLE h) : flux_(flux), ancien_(flux.rdbuf()), console_(h) {
+        setp(octets_, octets_ + TAILLE_TAMPON);
+        flux_.rdbuf(this);
+    }
+    // Le flux standard survit à ce tampon : il retrouve le sien avant la fin du processus.
+    ~sortie_console() override {
+        vider();
+        flux_.rdbuf(ancien_);
+    }
+    sortie_console(const sortie_console&) = delete;
+    sortie_console& operator=(const sortie_console&) = delete;
+
+protected:
+    int_type overflow(int_type car) override {
+        vider();
+        if (!traits_type::eq_int_type(car, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(car);
+            pbump(1);
+        }
+        return traits_type::not_eof(car);
+    }
+    int sync() override {
+        vider();
+        return 0;
+    }
+
+private:
+    void vider() {
+        const int longueur = static_cast<int>(pptr() - pbase());
+        if (longueur == 0) return;
+        wchar_t larges[TAILLE_TAMPON];
+        const int n = MultiByteToWideChar(PAGE_DU_JEU, 0, pbase(), longueur, larges, TAILLE_TAMPON);
+        // CR LF, comme le runtime C l'écrit en mode texte.
+        wchar_t ecran[2 * TAILLE_TAMPON];
+        DWORD total = 0;
+        for (int i = 0; i < n; ++i) {
+            if (larges[i] == L'\n') ecran[total++] = L'\r';
+            ecran[total++] = larges[i];
+        }
+        for (DWORD fait = 0; fait < total;) {
+            DWORD ecrits = 0;
+            if (!WriteConsoleW(console_, ecran + fait, total - fait, &ecrits, nullptr) || ecrits == 0) break;
+            fait += ecrits;
+        }
+        setp(octets_, octets_ + TAILLE_TAMPON);
+    }
+
+    std::ostream& flux_;
+    std::streambuf* ancien_;
+    HANDLE console_;
+    char octets_[TAILLE_TAMPON];
+};
+
+// La ligne que la console a laissé taper et corriger, jusqu'à Entrée.
+class entree_console : public std::streambuf {
+public:
+    explicit entree_console(HANDLE h) : ancien_(std::cin.rdbuf()), console_(h) {
+        setg(octets_, octets_, octets_);
+        std::cin.rdbuf(this);
+    }
+    ~entree_console() override { std::cin.rdbuf(ancien_); }
+    entree_console(const entree_console&) = delete;
+    entree_console& operator=(const entree_console&) = delete;
+
+protected:
+    int_type underflow() override {
+        while (gptr() == egptr() && !fini_) lire_console();
+        return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+    }
+
+private:
+    void lire_console() {
+        wchar_t larges[TAILLE_TAMPON];
+        DWORD lus = 0;
+        if (!ReadConsoleW(console_, larges, TAILLE_TAMPON, &lus, nullptr) || lus == 0) {
+            fini_ = true;
+            return;
+        }
+        // CR LF devient LF, et Ctrl-Z finit l'entrée après ce qui le précède, comme en mode texte.
+        int n = 0;
+        for (DWORD i = 0; i < lus && !fini_; ++i) {
+            if (larges[i] == CTRL_Z) {
+                fini_ = true;
+            } else if (larges[i] != L'\r') {
+                larges[n++] = larges[i];
+            }
+        }
+        // Sans correspondance approchée : une lettre absente de la page 850 devient « ? »,
+        // jamais une autre lettre ni un chiffre.
+        const int longueur = n == 0 ? 0
+                                    : WideCharToMultiByte(PAGE_DU_JEU, WC_NO_BEST_FIT_CHARS, larges, n, octets_,
+                                                          TAILLE_TAMPON, nullptr, nullptr);
+        setg(octets_, octets_, octets_ + longueur);
+    }
+
+    std::streambuf* ancien_;
+    HANDLE console_;
+    bool fini_ = false;
+    char octets_[TAILLE_TAMPON];
+};
+
+}  // namespace
+
+void preparer_flux_standard() {
+    const HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE sortie = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE erreurs = GetStdHandle(STD_ERROR_HANDLE);
+    // Un tube ou un fichier garde le tampon du runtime et ses octets.
+    if (est_console(entree)) {
+        static entree_console clavier(entree);
+    }
+    if (est_console(sortie)) {
+        static sortie_console ecran(std::cout, sortie);
+    }
+    if (est_console(erreurs)) {
+        static sortie_console ecran_erreurs(std::cerr, erreurs);
+    }
+}
