@@ -139,8 +139,8 @@ if grep -E '^[EW]: ' "$essai/lintian.txt"; then echec "lintian rapporte une erre
 echo "lintian : ni erreur ni avertissement"
 
 # 6. Reproductible : une copie des sources dans un autre dossier, reconstruite plus tard,
-#    donne le même paquet, octet pour octet. La copie n'est pas un dépôt git : la date du
-#    commit lui est donnée par SOURCE_DATE_EPOCH, que le premier paquet a dû prendre seul.
+#    donne le même paquet, octet pour octet. La copie n'a pas de .git : la date du commit
+#    lui est donnée par SOURCE_DATE_EPOCH ; le premier paquet a dû la prendre seul.
 date_commit=$(git log -1 --format=%ct)
 attendue=$(TZ=UTC0 date -d "@$date_commit" '+%Y-%m-%d %H:%M:%S')
 dates=$( (dpkg-deb --ctrl-tarfile "$paquet"; dpkg-deb --fsys-tarfile "$paquet") | TZ=UTC0 tar -tv --full-time |
