@@ -39,6 +39,10 @@ bataille-navale(6).")
 # même .deb, octet pour octet.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/paquet_date.cmake)
 set(CPACK_BATAILLE_NAVALE_SOURCES ${PROJECT_SOURCE_DIR})
+# Les droits des dossiers du paquet et des membres de l'archive suivraient le umask de qui
+# construit : ils sont fixés avant et après l'écriture du .deb.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/paquet_dossiers.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/paquet_modes.cmake)
 
 if(BATAILLE_NAVALE_PAQUET_DEBIAN)
   set(debian ${PROJECT_SOURCE_DIR}/paquet/debian)

@@ -138,9 +138,10 @@ lintian --display-info --fail-on error,warning "$paquet" | tee "$essai/lintian.t
 if grep -E '^[EW]: ' "$essai/lintian.txt"; then echec "lintian rapporte une erreur ou un avertissement"; fi
 echo "lintian : ni erreur ni avertissement"
 
-# 6. Reproductible : une copie des sources dans un autre dossier, reconstruite plus tard,
-#    donne le même paquet, octet pour octet. La copie n'a pas de .git : la date du commit
-#    lui est donnée par SOURCE_DATE_EPOCH ; le premier paquet a dû la prendre seul.
+# 6. Reproductible : une copie des sources dans un autre dossier, reconstruite plus tard
+#    et sous un autre umask (077), donne le même paquet, octet pour octet. La copie n'a pas
+#    de .git : la date du commit lui est donnée par SOURCE_DATE_EPOCH ; le premier paquet a
+#    dû la prendre seul.
 date_commit=$(git log -1 --format=%ct)
 attendue=$(TZ=UTC0 date -d "@$date_commit" '+%Y-%m-%d %H:%M:%S')
 dates=$( (dpkg-deb --ctrl-tarfile "$paquet"; dpkg-deb --fsys-tarfile "$paquet") | TZ=UTC0 tar -tv --full-time |
@@ -156,11 +157,12 @@ mkdir -p "$reproduction/sources"
 while IFS= read -r -d '' fichier; do
   [ ! -e "$fichier" ] || cp --parents -p "$fichier" "$reproduction/sources"
 done < <(git ls-files -z --cached --others --exclude-standard)
-(cd "$reproduction/sources" && SOURCE_DATE_EPOCH=$date_commit cmake --workflow --preset paquet --fresh >../journal 2>&1) ||
+(cd "$reproduction/sources" && umask 0077 &&
+  SOURCE_DATE_EPOCH=$date_commit cmake --workflow --preset paquet --fresh >../journal 2>&1) ||
   { cat "$reproduction/journal"; echec "la reconstruction dans $reproduction/sources a échoué"; }
 cmp "$paquet" "$reproduction/sources/$construction/$nom_paquet" ||
   echec "le paquet reconstruit dans $reproduction/sources diffère : la construction n'est pas reproductible"
-echo "reproductible : $nom_paquet identique, construit dans $(pwd) et dans $reproduction/sources"
+echo "reproductible : $nom_paquet identique, construit dans $(pwd) (umask $(umask)) et dans $reproduction/sources (umask 0077)"
 
 # 7. Extrait dans la racine jetable : la page se lit sans avertissement, le jeu se joue.
 page="$racine/usr/share/man/man6/bataille-navale.6.gz"
