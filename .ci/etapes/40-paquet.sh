@@ -74,7 +74,8 @@ grep -q "^ Une bataille navale en français" <<<"$description" || echec "descrip
 depends=$(champ Depends)
 extrait_binaire=$(mktemp -d)
 trap 'rm -rf "$extrait_binaire"' EXIT
-dpkg-deb --fsys-tarfile "$paquet" | tar -x -C "$extrait_binaire" ./usr/games/bataille-navale
+dpkg-deb --fsys-tarfile "$paquet" | tar -x -C "$extrait_binaire" ./usr/games/bataille-navale ||
+  echec "le paquet n'a pas de /usr/games/bataille-navale"
 binaire="$extrait_binaire/usr/games/bataille-navale"
 besoins=$(readelf -d "$binaire" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$besoins" ] || echec "l'exécutable du paquet ne charge aucune bibliothèque : il est lié statiquement"
