@@ -64,8 +64,9 @@ if(BATAILLE_NAVALE_PAQUET_DEBIAN)
   # nouvelle entrée s'arrête ici plutôt que de donner un paquet qui se contredit.
   file(STRINGS ${debian}/changelog premiere_ligne LIMIT_COUNT 1)
   set(version_paquet ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
-  if(NOT premiere_ligne MATCHES "^bataille-navale \\(${version_paquet}\\) ")
-    message(FATAL_ERROR "paquet/debian/changelog commence par « ${premiere_ligne} » : "
+  string(REGEX MATCH "^bataille-navale \\(([^)]*)\\) " trouve "${premiere_ligne}")
+  if(NOT CMAKE_MATCH_1 STREQUAL version_paquet)
+    message(FATAL_ERROR "paquet/debian/changelog s'ouvre sur la version « ${CMAKE_MATCH_1} » : "
                         "il lui faut une entrée pour la version ${version_paquet}")
   endif()
   if(NOT BATAILLE_NAVALE_GZIP)
