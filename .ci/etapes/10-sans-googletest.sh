@@ -16,6 +16,13 @@ echec() {
   exit 1
 }
 
+# git liste les fichiers des sources à copier.
+if ! command -v git >/dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends git
+fi
+
 travail=$PWD/build-sans-googletest
 copie=$travail/sources
 rm -rf "$travail"
