@@ -2,6 +2,10 @@
 # les dossiers y ont été créés sous le umask de qui construit (700 sous un umask 077, et le
 # paquet installerait des dossiers illisibles). Ils passent en 755, comme dans tout paquet
 # Debian ; les fichiers ont déjà les droits que leur donne install().
+# Les autres générateurs (les archives de Windows) ne sont pas concernés.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 file(GLOB_RECURSE dossiers LIST_DIRECTORIES true ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*)
 foreach(dossier IN LISTS dossiers)
   if(IS_DIRECTORY ${dossier} AND NOT IS_SYMLINK ${dossier})
