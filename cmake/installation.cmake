@@ -1,11 +1,11 @@
 # Ce que « cmake --install » pose : l'exécutable et la page de manuel (section 6, les jeux).
 #
-# L'exécutable va dans bin/ et non dans games/, y compris dans le paquet Debian
-# (/usr/bin) : la charte Debian range les jeux dans /usr/games, mais ce dossier
-# n'est pas dans le PATH de root ni dans celui des conteneurs Debian, où un
-# joueur qui installe le paquet puis tape « bataille-navale » ne trouverait rien.
-# Le jeu n'a aucun fichier de données qui justifierait un dossier à part.
-install(TARGETS bataille-navale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# L'exécutable va dans bin/ pour une installation ordinaire : c'est le dossier que le PATH
+# de chacun contient déjà. Le paquet Debian le met dans games/ (/usr/games), où la charte
+# Debian range les jeux ; son préréglage change ce dossier, pas le reste de l'installation.
+set(BATAILLE_NAVALE_DOSSIER_JEU ${CMAKE_INSTALL_BINDIR}
+    CACHE STRING "Dossier du jeu installé, relatif au préfixe (games dans le paquet Debian)")
+install(TARGETS bataille-navale RUNTIME DESTINATION ${BATAILLE_NAVALE_DOSSIER_JEU})
 
 # La page est écrite en ASCII (accents en échappements groff) : elle s'installe
 # telle quelle. Compressée par gzip -9n si gzip est là, comme dans les paquets

@@ -1,16 +1,18 @@
-# Le paquet Debian : « cpack -G DEB » dans le dossier de construction,
-# ou « cmake --workflow --preset paquet » depuis la racine du dépôt.
+# Le paquet Debian : « cmake --workflow --preset paquet » depuis la racine du dépôt.
+# Son préréglage suit la charte Debian : le jeu dans /usr/games, lié dynamiquement,
+# le copyright et le changelog dans /usr/share/doc/bataille-navale.
 
 # Le responsable du paquet, tel qu'il paraît dans le champ Maintainer ;
 # à régler pour une diffusion : -DBATAILLE_NAVALE_MAINTENEUR="Nom <adresse>".
 set(BATAILLE_NAVALE_MAINTENEUR "Oltrane et Pemsik <bataille-navale@example.org>"
     CACHE STRING "Responsable du paquet Debian (« Nom <adresse> »)")
+option(BATAILLE_NAVALE_PAQUET_DEBIAN
+       "Installer aussi le copyright, le changelog et les surcharges de lintian du paquet Debian" OFF)
 
 set(CPACK_PACKAGE_NAME bataille-navale)
 set(CPACK_PACKAGE_VENDOR "Oltrane et Pemsik")
 set(CPACK_PACKAGE_CONTACT "${BATAILLE_NAVALE_MAINTENEUR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bataille navale pour la console, à deux ou contre l'ordinateur")
-# Les jeux d'un paquet vont sous /usr ; le jeu s'y trouve en /usr/bin/bataille-navale.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -31,6 +33,58 @@ cases visées. La partie est enregistrée dans le dossier courant après chaque
 
 Les règles, la sauvegarde et la reprise sont décrites dans la page de manuel
 bataille-navale(6).")
+
+# Les dates des membres de l'archive sont celles du dernier commit (SOURCE_DATE_EPOCH,
+# lu par cpack au moment du paquet) : deux constructions d'un même commit donnent le
+# même .deb, octet pour octet.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/paquet_date.cmake)
+set(CPACK_BATAILLE_NAVALE_SOURCES ${PROJECT_SOURCE_DIR})
+# Les droits des dossiers du paquet et des membres de l'archive suivraient le umask de qui
+# construit : ils sont fixés avant et après l'écriture du .deb.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/paquet_dossiers.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/paquet_modes.cmake)
+
+if(BATAILLE_NAVALE_PAQUET_DEBIAN)
+  set(debian ${PROJECT_SOURCE_DIR}/paquet/debian)
+
+  # Le copyright au format lisible par machine de Debian ; le texte de la licence y est
+  # repris de LICENSE, indenté d'une espace, chaque ligne vide écrite « . ».
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)$")
+    message(FATAL_ERROR "LICENSE : ligne « Copyright (c) » introuvable")
+  endif()
+  set(TITULAIRES "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" texte)
+  string(REPLACE "\n\n" "\n.\n" texte "${texte}")
+  string(REPLACE "\n" "\n " texte "${texte}")
+  set(TEXTE_LICENCE " ${texte}")
+  configure_file(${debian}/copyright.in ${PROJECT_BINARY_DIR}/paquet/copyright @ONLY)
+
+  # Le changelog doit annoncer la version du paquet : un changement de version sans
+  # nouvelle entrée s'arrête ici plutôt que de donner un paquet qui se contredit.
+  file(STRINGS ${debian}/changelog premiere_ligne LIMIT_COUNT 1)
+  set(version_paquet ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+  string(REGEX MATCH "^bataille-navale \\(([^)]*)\\) " trouve "${premiere_ligne}")
+  if(NOT CMAKE_MATCH_1 STREQUAL version_paquet)
+    message(FATAL_ERROR "paquet/debian/changelog s'ouvre sur la version « ${CMAKE_MATCH_1} » : "
+                        "il lui faut une entrée pour la version ${version_paquet}")
+  endif()
+  if(NOT BATAILLE_NAVALE_GZIP)
+    message(FATAL_ERROR "gzip est introuvable : le changelog du paquet Debian est compressé")
+  endif()
+  set(changelog_gz ${PROJECT_BINARY_DIR}/paquet/changelog.Debian.gz)
+  add_custom_command(
+    OUTPUT ${changelog_gz}
+    COMMAND ${BATAILLE_NAVALE_GZIP} -9nc ${debian}/changelog > ${changelog_gz}
+    DEPENDS ${debian}/changelog
+    COMMENT "Compression du changelog du paquet Debian")
+  add_custom_target(changelog_debian ALL DEPENDS ${changelog_gz})
+
+  install(FILES ${PROJECT_BINARY_DIR}/paquet/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/bataille-navale)
+  # Chaque surcharge de lintian y dit sur une ligne pourquoi elle est là.
+  install(FILES ${debian}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME bataille-navale)
+endif()
 
 if(UNIX AND NOT APPLE)
   set(CPACK_GENERATOR DEB)

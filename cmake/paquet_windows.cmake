@@ -37,8 +37,4 @@ set(CPACK_NSIS_PACKAGE_NAME "Bataille navale")
 set(CPACK_NSIS_DISPLAY_NAME "Bataille navale")
 set(CPACK_NSIS_UNINSTALL_NAME desinstaller)
 
-# Reproductible : les dates des entrées de l'archive sont celle du dernier commit, lue par cpack.
-find_package(Git QUIET)
-set(CPACK_BATAILLE_NAVALE_GIT "${GIT_EXECUTABLE}")
-set(CPACK_BATAILLE_NAVALE_SOURCES "${PROJECT_SOURCE_DIR}")
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/paquet/windows/date_des_paquets.cmake)
+# Reproductible : les entrées de l'archive prennent la date du dernier commit (cmake/paquet_date.cmake).

@@ -2,10 +2,14 @@
 # tube avec l'exécutable installé, dans un dossier courant à part.
 #
 #   cmake -DCONSTRUCTION=<dossier de construction> -DCONFIG=<Release...> -DESSAI=<dossier neuf>
-#         -DEXECUTABLE=bataille-navale -DBINDIR=bin -DMANDIR=share/man
-#         -DPAGE_INSTALLEE=bataille-navale.6.gz -DPAGE_SOURCE=doc/bataille-navale.6 -P installation.cmake
+#         -DEXECUTABLE=bataille-navale -DDOSSIER_JEU=bin -DMANDIR=share/man
+#         -DPAGE_INSTALLEE=bataille-navale.6.gz -DPAGE_SOURCE=doc/bataille-navale.6
+#         [-DPAQUET_DEBIAN=ON -DDATAROOTDIR=share] -P installation.cmake
+#
+# PAQUET_DEBIAN, pour la construction du paquet Debian : s'y ajoutent son copyright,
+# son changelog et ses surcharges de lintian.
 
-foreach(variable CONSTRUCTION ESSAI EXECUTABLE BINDIR MANDIR PAGE_INSTALLEE PAGE_SOURCE)
+foreach(variable CONSTRUCTION ESSAI EXECUTABLE DOSSIER_JEU MANDIR PAGE_INSTALLEE PAGE_SOURCE)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "variable ${variable} manquante")
   endif()
@@ -21,7 +25,8 @@ macro(echec texte)
   string(APPEND echecs "  - ${texte}\n")
 endmacro()
 
-# 1. L'installation pose l'exécutable et la page de manuel, et rien d'autre.
+# 1. L'installation pose l'exécutable et la page de manuel (et les deux fichiers du
+#    fichiers du paquet Debian pour sa construction), et rien d'autre.
 set(options_config "")
 if(CONFIG)
   set(options_config --config ${CONFIG})
@@ -34,7 +39,11 @@ endif()
 
 file(GLOB_RECURSE installes RELATIVE ${prefixe} ${prefixe}/*)
 list(SORT installes)
-set(attendus ${BINDIR}/${EXECUTABLE} ${MANDIR}/man6/${PAGE_INSTALLEE})
+set(attendus ${DOSSIER_JEU}/${EXECUTABLE} ${MANDIR}/man6/${PAGE_INSTALLEE})
+if(PAQUET_DEBIAN)
+  list(APPEND attendus ${DATAROOTDIR}/doc/bataille-navale/copyright
+       ${DATAROOTDIR}/doc/bataille-navale/changelog.Debian.gz ${DATAROOTDIR}/lintian/overrides/bataille-navale)
+endif()
 list(SORT attendus)
 if(NOT installes STREQUAL attendus)
   echec("fichiers installés : « ${installes} », attendus : « ${attendus} »")
@@ -59,7 +68,7 @@ endif()
 #    en 3 2, le joueur 2 tire dans l'eau en 8 8), puis l'arrêt par 99.
 set(flotte "1 1\n1 2\n3 1\n3 2\n3 3\n5 1\n5 2\n5 3\n5 4\n")
 file(WRITE ${ESSAI}/entree "0\nAna\nBea\n0\n${flotte}${flotte}3 2\n8 8\n99 1\n")
-execute_process(COMMAND ${prefixe}/${BINDIR}/${EXECUTABLE}
+execute_process(COMMAND ${prefixe}/${DOSSIER_JEU}/${EXECUTABLE}
                 WORKING_DIRECTORY ${partie}
                 INPUT_FILE ${ESSAI}/entree
                 RESULT_VARIABLE code OUTPUT_VARIABLE sortie ERROR_VARIABLE erreurs
