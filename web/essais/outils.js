@@ -173,10 +173,11 @@ async function finDEntree(page) {
 
 // Joue au clavier comme un joueur : une touche à chaque attente de touche, la ligne suivante à
 // chaque question ; une dernière ligne sans fin de ligne est tapée puis suivie de Ctrl-D, et
-// l'entrée épuisée, Ctrl-D encore. apresLigne(i, page) est appelé une fois la ligne i tapée et
-// le jeu de nouveau en attente. Rend l'état à la fin (phase 'finie', ou arrêt sur attente voulue).
-// depuis : l'état rendu par un jouer() précédent, dont l'attente reste à servir.
-async function jouer(page, entree, { depuis, apresLigne, jusquA } = {}) {
+// l'entrée épuisée, Ctrl-D encore. jusquA(i, etat) rend la main à la première attente où
+// il est vrai (i : le nombre de lignes tapées), sans la servir ; sinon jusqu'à la fin. Rend l'état
+// de l'attente où il s'arrête. depuis : l'état rendu par un jouer() précédent, dont l'attente
+// reste à servir.
+async function jouer(page, entree, { depuis, jusquA } = {}) {
   const lignes = entree.split('\n');
   const derniere = lignes.pop();
   let deja = depuis ? depuis.attentes - (depuis.attente ? 1 : 0) : 0;
@@ -185,7 +186,6 @@ async function jouer(page, entree, { depuis, apresLigne, jusquA } = {}) {
   for (;;) {
     const e = await prochaineAttente(page, deja);
     deja = e.attentes;
-    if (i > 0 && apresLigne) await apresLigne(i - 1, page, e);
     if (e.phase === 'finie' || (jusquA && jusquA(i, e))) return e;
     if (e.attente === 'touche') {
       await touche(page);
