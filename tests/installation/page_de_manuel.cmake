@@ -60,7 +60,7 @@ function(doit_contenir texte origine)
 endfunction()
 
 # Un texte du jeu, lu dans sa source : la chaîne C qui suit « NOM[] = ».
-file(READ ${SOURCES}/src/jeu/textes.h textes_h)
+file(READ ${SOURCES}/src/commun/textes.h textes_h)
 file(READ ${SOURCES}/src/console/console.cpp console_cpp)
 file(READ ${SOURCES}/src/sauvegarde/sauvegarde.h sauvegarde_h)
 function(texte_du_jeu source nom resultat)

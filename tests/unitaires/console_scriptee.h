@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 #include "plateau/plateau.h"
 
 struct console_scriptee {

@@ -1,6 +1,6 @@
 #include "console_scriptee.h"
 
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <climits>
