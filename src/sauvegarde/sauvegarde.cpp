@@ -63,7 +63,7 @@ bool enregistrer(const fichier_a_ecrire fichiers[], int nombre, std::ostream& er
         signaler_echec(vers[i], echecs[i], erreurs);
         tout = false;
     }
-    if (!prets && nombre > 1) erreurs << textes::ECHANGE_NON_ENREGISTRE << '\n';
+    if (!prets && nombre > 1) erreurs << composer(textes::ECHANGE_NON_ENREGISTRE) << '\n';
     return tout;
 }
 
