@@ -73,7 +73,7 @@ function(texte_du_jeu source nom resultat)
 endfunction()
 
 foreach(nom ERREUR_CHOIX HORS_GRILLE SAUVEGARDE_INCOMPLETE PARTIE_STOPPEE TIR_DEJA_EFFECTUE
-            ANNONCE_TOUCHE ANNONCE_EAU ENTREZ_X ENTREZ_Y PREFIXE_ECHEC_ENREGISTREMENT)
+            ANNONCE_TOUCHE ANNONCE_EAU ENTREZ_X ENTREZ_Y PREFIXE_ECHEC_ENREGISTREMENT ECHANGE_NON_ENREGISTRE)
   texte_du_jeu(textes_h ${nom} message)
   doit_contenir("${message}" "textes::${nom}")
 endforeach()
