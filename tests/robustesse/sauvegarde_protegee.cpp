@@ -85,6 +85,7 @@ TEST_P(PiegeAuTemporaire, LaPartieNEcritQueSesFichiersEtNeSeBloquePas) {
     EXPECT_TRUE(finit_par_l_arret(r.sortie)) << "le jeu ne va pas jusqu'à l'arrêt";
     EXPECT_EQ(intact, lire_fichier(dehors)) << "le fichier du dehors a été écrit";
     EXPECT_EQ(1U, fs::hard_link_count(dehors));
+    EXPECT_FALSE(fs::exists(dehors.parent_path() / "nouveau.txt")) << "un fichier a été créé hors du dossier";
     EXPECT_EQ(sauvegarde_de_reference(dossier), six_fichiers(dossier));
     for (const fs::directory_entry& f : fs::directory_iterator(dossier)) {
         const std::string nom = f.path().filename().string();
@@ -139,10 +140,17 @@ TEST(TubeALaReprise, SubstitueAuDernierMomentIlNeBloqueJamais) {
         }
     });
     int bloques = 0;
-    constexpr int REPRISES = 300;
-    for (int i = 0; i < REPRISES; ++i) {
-        const std::optional<int> etat = attendre(demarrer(l), std::chrono::seconds(5));
-        if (!etat || !WIFEXITED(*etat) || WEXITSTATUS(*etat) != 0) ++bloques;
+    // Quatre reprises à la fois : la fenêtre est étroite, il faut beaucoup d'essais.
+    constexpr int TOURS = 300;
+    constexpr int ENSEMBLE = 4;
+    constexpr int REPRISES = TOURS * ENSEMBLE;
+    for (int i = 0; i < TOURS; ++i) {
+        pid_t pids[ENSEMBLE];
+        for (pid_t& pid : pids) pid = demarrer(l);
+        for (const pid_t pid : pids) {
+            const std::optional<int> etat = attendre(pid, std::chrono::seconds(5));
+            if (!etat || !WIFEXITED(*etat) || WEXITSTATUS(*etat) != 0) ++bloques;
+        }
     }
     fini = true;
     echangeur.join();
