@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -263,6 +262,41 @@ TEST(DroitsDesFichiers, UnFichierRemplaceGardeLesSiens) {
     EXPECT_EQ(sauvegarde_de_reference(dossier), six_fichiers(dossier));
 }
 
+// Une ligne de strace, « PID appel(arguments) = résultat », découpée.
+struct appel_trace {
+    std::string nom;                   // openat, fsync, rename...
+    std::string premier;               // le premier argument
+    std::vector<std::string> chaines;  // les arguments entre guillemets
+    std::string drapeaux;              // l'argument qui suit la première chaîne (les O_... d'une ouverture)
+    std::string resultat;              // « 0 », « 3 », « -1 »
+};
+
+appel_trace decouper(const std::string& ligne) {
+    appel_trace a;
+    const std::size_t debut = ligne.find(' ') + 1;
+    const std::size_t parenthese = ligne.find('(', debut);
+    // strace aligne les résultats : des blancs entre la parenthèse et « = ».
+    const std::size_t egal = ligne.rfind(" = ");
+    const std::size_t fermante = egal == std::string::npos ? egal : ligne.rfind(')', egal);
+    if (parenthese == std::string::npos || fermante == std::string::npos || fermante < parenthese) return a;
+    a.nom = ligne.substr(debut, parenthese - debut);
+    const std::string arguments = ligne.substr(parenthese + 1, fermante - parenthese - 1);
+    a.premier = arguments.substr(0, arguments.find(','));
+    for (std::size_t i = arguments.find('"'); i != std::string::npos; i = arguments.find('"', i + 1)) {
+        const std::size_t fin = arguments.find('"', i + 1);
+        if (fin == std::string::npos) break;
+        a.chaines.push_back(arguments.substr(i + 1, fin - i - 1));
+        if (a.chaines.size() == 1 && arguments.compare(fin + 1, 2, ", ") == 0) {
+            a.drapeaux = arguments.substr(fin + 3, arguments.find(',', fin + 3) - fin - 3);
+        }
+        i = fin;
+    }
+    std::istringstream(ligne.substr(egal + 3)) >> a.resultat;
+    return a;
+}
+
+bool finit_par_tmp(const std::string& nom) { return nom.size() > 4 && nom.compare(nom.size() - 4, 4, ".tmp") == 0; }
+
 // Ce que seule une trace des appels système montre : chaque temporaire écrit dans un
 // fichier neuf, poussé sur le disque et fermé avant tout renommage de son enregistrement ;
 // tous ceux d'un enregistrement prêts avant le premier renommage ; puis le dossier poussé
@@ -278,10 +312,6 @@ TEST(TraceDesAppels, ToutEstPousseSurLeDisqueAvantLesRenommages) {
     ASSERT_EQ(0, std::system(commande.c_str()));
     EXPECT_EQ(sauvegarde_de_reference(dossier), six_fichiers(dossier));
 
-    const std::regex ouverture(R"re(open(?:at)?\((?:AT_FDCWD, )?"([^"]*)", ([A-Z_|]+)(?:, 0[0-7]+)?\)\s+=\s+(\d+))re");
-    const std::regex poussee(R"re((?:fsync|fdatasync)\((\d+)\)\s+=\s+0|fcntl\((\d+), F_FULLFSYNC\)\s+=\s+0)re");
-    const std::regex fermeture(R"re(close\((\d+)\)\s+=\s+0)re");
-    const std::regex renommage(R"re(rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)"(?:, \w+)?\)\s+=\s+(-?\d+))re");
     std::map<std::string, std::string> ouverts;  // descripteur -> fichier
     std::set<std::string> dossiers_ouverts;       // descripteurs du dossier courant
     std::map<std::string, int> temporaires;       // temporaire -> 0 ouvert, 1 poussé, 2 fermé après poussée
@@ -291,35 +321,35 @@ TEST(TraceDesAppels, ToutEstPousseSurLeDisqueAvantLesRenommages) {
     int enregistrements = 0;
     std::istringstream lignes(lire_fichier(trace));
     for (std::string ligne; std::getline(lignes, ligne);) {
-        std::smatch m;
-        const std::string appel = ligne.substr(ligne.find(' ') + 1);
-        if (std::regex_search(appel, m, ouverture)) {
-            const std::string nom = m[1];
-            if (nom == "." && m[2].str().find("O_DIRECTORY") != std::string::npos) dossiers_ouverts.insert(m[3]);
-            if (nom.size() > 4 && nom.compare(nom.size() - 4, 4, ".tmp") == 0) {
-                EXPECT_NE(std::string::npos, m[2].str().find("O_EXCL")) << ligne;
-                EXPECT_NE(std::string::npos, m[2].str().find("O_NOFOLLOW")) << ligne;
-                ouverts[m[3]] = nom;
+        const appel_trace a = decouper(ligne);
+        if ((a.nom == "openat" || a.nom == "open") && !a.chaines.empty() && a.resultat != "-1") {
+            const std::string& nom = a.chaines[0];
+            if (nom == "." && a.drapeaux.find("O_DIRECTORY") != std::string::npos) dossiers_ouverts.insert(a.resultat);
+            if (finit_par_tmp(nom)) {
+                EXPECT_NE(std::string::npos, a.drapeaux.find("O_EXCL")) << ligne;
+                EXPECT_NE(std::string::npos, a.drapeaux.find("O_NOFOLLOW")) << ligne;
+                ouverts[a.resultat] = nom;
                 temporaires[nom] = 0;
             }
-        } else if (std::regex_search(appel, m, poussee)) {
-            const std::string fd = m[1].matched ? m[1].str() : m[2].str();
-            if (ouverts.count(fd) != 0) temporaires[ouverts[fd]] = 1;
-            if (dossiers_ouverts.count(fd) != 0 && !renommes.empty()) {
+        } else if ((a.nom == "fsync" || a.nom == "fdatasync" ||
+                    (a.nom == "fcntl" && ligne.find("F_FULLFSYNC") != std::string::npos)) &&
+                   a.resultat == "0") {
+            if (ouverts.count(a.premier) != 0) temporaires[ouverts[a.premier]] = 1;
+            if (dossiers_ouverts.count(a.premier) != 0 && !renommes.empty()) {
                 dossier_pousse = true;
                 renommes.clear();
             }
-        } else if (std::regex_search(appel, m, fermeture)) {
-            if (ouverts.count(m[1]) != 0) {
-                const std::string nom = ouverts[m[1]];
+        } else if (a.nom == "close" && a.resultat == "0") {
+            if (ouverts.count(a.premier) != 0) {
+                const std::string nom = ouverts[a.premier];
                 if (temporaires[nom] == 1) temporaires[nom] = 2;
-                ouverts.erase(m[1]);
+                ouverts.erase(a.premier);
             }
-            dossiers_ouverts.erase(m[1]);
-        } else if (std::regex_search(appel, m, renommage)) {
-            const std::string de = m[1];
-            EXPECT_EQ("0", m[3].str()) << ligne;
-            EXPECT_EQ(de, m[2].str() + ".tmp") << ligne;
+            dossiers_ouverts.erase(a.premier);
+        } else if (a.nom.compare(0, 6, "rename") == 0 && a.chaines.size() == 2) {
+            const std::string& de = a.chaines[0];
+            EXPECT_EQ("0", a.resultat) << ligne;
+            EXPECT_EQ(de, a.chaines[1] + ".tmp") << ligne;
             if (renommes.empty()) {
                 EXPECT_TRUE(dossier_pousse) << "le dossier n'a pas été poussé sur le disque après l'enregistrement précédent";
                 dossier_pousse = false;
