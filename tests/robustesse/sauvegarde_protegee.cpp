@@ -306,7 +306,8 @@ TEST(TraceDesAppels, ToutEstPousseSurLeDisqueAvantLesRenommages) {
     const fs::path dossier = dossier_neuf();
     const fs::path trace = dossier.parent_path() / "trace";
     ecrire_fichier(dossier.parent_path() / "entree", PARTIE_COURTE);
-    const std::string commande = "cd '" + dossier.string() + "' && strace -f -qq -o '" + trace.string() +
+    // Sous les sanitizers, LeakSanitizer refuse de tourner sous ptrace : il est écarté ici.
+    const std::string commande = "cd '" + dossier.string() + "' && LSAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" + trace.string() +
                                  "' -e trace=openat,open,creat,write,fsync,fdatasync,fcntl,close,rename,renameat,renameat2 '" +
                                  chemin_du_jeu().string() + "' < ../entree > /dev/null";
     ASSERT_EQ(0, std::system(commande.c_str()));
