@@ -273,7 +273,9 @@ struct appel_trace {
 
 appel_trace decouper(const std::string& ligne) {
     appel_trace a;
-    const std::size_t debut = ligne.find(' ') + 1;
+    // « PID  appel(...) » : strace cadre le numéro du processus, un blanc ou plusieurs le suivent.
+    const std::size_t debut = ligne.find_first_not_of(' ', ligne.find(' '));
+    if (debut == std::string::npos) return a;
     const std::size_t parenthese = ligne.find('(', debut);
     // strace aligne les résultats : des blancs entre la parenthèse et « = ».
     const std::size_t egal = ligne.rfind(" = ");

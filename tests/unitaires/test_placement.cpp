@@ -90,7 +90,12 @@ TEST_P(PlacementRefuse, LaMemeCaseEstRedemandeeSansRienEcrire) {
     const std::string flotte = "TT------CCC-----PPPP" + std::string(44, '-');
     const bool j1 = qui == joueur::j1;
     EXPECT_EQ(flotte, texte_de(j1 ? e.grille_j1 : e.grille_j2));
-    EXPECT_EQ(flotte, lire(j1 ? "grille_j1.txt" : "grille_j2.txt"));
+    // Seule la dernière flotte placée enregistre la partie, entière.
+    if (j1) {
+        EXPECT_FALSE(fs::exists("grille_j1.txt"));
+    } else {
+        EXPECT_EQ(flotte, lire("grille_j2.txt"));
+    }
     EXPECT_EQ(std::string(64, '-'), texte_de(j1 ? e.grille_j2 : e.grille_j1));
 
     grille premiere;
