@@ -10,8 +10,9 @@
 #    puis le joueur 1 arrête avec 99 ; 20 parties, chacune dans un dossier neuf.
 #
 # Le plancher rejoue les appels système utiles du jeu, relevés une fois avec strace : mêmes
-# octets sur la sortie, mêmes fichiers NOM.tmp écrits, poussés sur le disque et renommés,
-# dans le même ordre. Le script vérifie que sa sortie et ses fichiers sont ceux du jeu.
+# octets sur la sortie, et le même travail de sauvegarde dans le même ordre (verrou du
+# dossier, NOM.tmp effacé puis créé neuf avec les droits de NOM, écrit, poussé sur le disque,
+# renommages, dossier poussé sur le disque). Le script vérifie que sa sortie et ses fichiers sont ceux du jeu.
 # Au démarrage, le plancher de référence écrit la sortie en une seule fois (le jeu, lui, vide
 # sa sortie avant chaque lecture : trois écritures) ; la variante aux mêmes vidages et une
 # variante liée statiquement sont mesurées aussi. Pour la partie longue, le plancher garde
@@ -45,7 +46,7 @@ trap '[ -n "${GARDER:-}" ] || rm -rf "$travail"' EXIT
 construire_plancher() {
   local dossier=$1 entree=$2 nom=$3 une=$4
   (cd "$dossier" && strace -o "$travail/$nom.trace" -xx -s 10000000 -e signal=none \
-     -e trace=openat,write,fsync,close,/^rename "$jeu" < "$entree" | cat > /dev/null)
+     -e trace=openat,write,fsync,close,flock,unlink,newfstatat,/^rename "$jeu" < "$entree" | cat > /dev/null)
   awk -v une_ecriture="$une" -f "$racine/bench/operations.awk" "$travail/$nom.trace" > "$travail/$nom.h"
   cc -O2 -DOPERATIONS="\"$travail/$nom.h\"" "$racine/bench/plancher.c" -o "$travail/$nom"
 }
@@ -195,8 +196,8 @@ cmp -s "$travail/partie.sortie" "$travail/plancher_partie.sortie" ||
 diff -r "$travail/reference" "$travail/verification" > /dev/null ||
   { echo "comparer.sh : les fichiers du plancher diffèrent de ceux du jeu" >&2; exit 1; }
 remplacements=$(compter R plancher_partie)
-[ "$remplacements" -eq $((2 + 4 * 64)) ] ||
-  { echo "comparer.sh : $remplacements remplacements de fichier au lieu de $((2 + 4 * 64))" >&2; exit 1; }
+[ "$remplacements" -eq $((6 + 4 * 64)) ] ||
+  { echo "comparer.sh : $remplacements remplacements de fichier au lieu de $((6 + 4 * 64))" >&2; exit 1; }
 
 # Une partie de chacun par tour, dans un ordre qui alterne : le coût d'un fsync dépend de tout
 # ce que la machine écrit au même moment, et dérive d'une minute à l'autre ; le rapport
@@ -219,7 +220,8 @@ r_pm=$(rapport "$pm_jeu" "$pm_pl")
 r_pa=$(rapport_apparie "$travail/partie.durees" jeu plancher_partie)
 echo "2. La partie la plus longue : 64 échanges puis 99, $parties parties chacun en dossiers neufs, alternées"
 echo "   $(wc -c < "$travail/partie.sortie") octets en $(compter S plancher_partie) écritures (les vidages du jeu)," \
-  "$remplacements fichiers remplacés, $(compter Y plancher_partie) fsync"
+  "$remplacements fichiers remplacés, $(compter Y plancher_partie) fsync de fichier," \
+  "$(compter D plancher_partie) du dossier, $(compter L plancher_partie) verrous"
 printf '   %-30s %10s %10s %10s %10s\n' "" "moyenne" "écart" "médiane" "mém. max"
 printf '   %-30s %10s %10s %10s %10s\n' "jeu (ms, Kio)" "$p_jeu" "$pe_jeu" "$pm_jeu" "$rss_partie"
 printf '   %-30s %10s %10s %10s %10s   temps %s  mémoire %s\n' "plancher_partie" "$p_pl" "$pe_pl" "$pm_pl" \

@@ -1,6 +1,6 @@
 // Les micro-mesures : la flotte du PC et un échange de tirs complet, enregistrement compris.
 #include "console/console.h"
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 #include "jeu/jeu.h"
 #include "plateau/plateau.h"
 

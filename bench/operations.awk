@@ -1,7 +1,10 @@
 # Transforme la trace « strace -xx » du jeu en table d'opérations pour plancher.c.
-# Ne garde que les appels utiles : écritures sur les sorties, et pour chaque fichier ouvert
-# en écriture (O_WRONLY|O_CREAT|O_TRUNC) ses écritures, fsync, fermeture, puis les renommages
-# (rename, ou renameat et renameat2 selon l'architecture : les deux noms sont entre guillemets).
+# Ne garde que les appels utiles : écritures sur les sorties ; le verrou du dossier (le
+# dossier ouvert puis flock, rendu à sa fermeture) ; pour chaque fichier temporaire, son
+# effacement, sa création exclusive (O_EXCL|O_NOFOLLOW), la reprise des droits de l'ancien
+# fichier (lstat, fchown, fchmod), ses écritures, fsync et fermeture ; les renommages (rename,
+# ou renameat et renameat2 selon l'architecture : les deux noms sont entre guillemets) ; et
+# la synchronisation du dossier (le dossier ouvert, fsync).
 # Avec -v une_ecriture=1, les écritures de sortie qui se suivent sans opération de fichier
 # entre elles sont réunies en une seule.
 function vider() {
@@ -12,9 +15,13 @@ function octets(ligne,    morceaux) { split(ligne, morceaux, "\""); return "\"" 
 function taille(    t) { t = $(NF - 2); sub(/\)$/, "", t); return t + 0 }
 function descripteur(    d) { d = $1; sub(/^[a-z]+\(/, "", d); sub(/[,)]$/, "", d); return d }
 
-/^openat\(AT_FDCWD, "[^"]*", O_WRONLY\|O_CREAT\|O_TRUNC, 0666\) = [0-9]+$/ {
+/^openat\(AT_FDCWD, "[^"]*", O_WRONLY\|O_CREAT\|O_EXCL\|O_NOFOLLOW\|O_CLOEXEC, 0666\) = [0-9]+$/ {
     vider(); ouverts[$NF] = 1; print "{'O', " octets($0) ", 0, 0},"; next
 }
+/^openat\(AT_FDCWD, "\\x2e", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\) = [0-9]+$/ { dossiers[$NF] = 1; next }
+/^flock\(/ { d = descripteur(); if (d in dossiers && $NF == 0) { vider(); verrous[d] = 1; print "{'L', 0, 0, 0}," } next }
+/^unlink\(/ { vider(); print "{'U', " octets($0) ", 0, 0},"; next }
+/^newfstatat\(AT_FDCWD, "[^"]*", .*AT_SYMLINK_NOFOLLOW\)/ { vider(); print "{'P', " octets($0) ", 0, 0},"; next }
 /^write\(/ {
     d = descripteur()
     if (d == 1) {
@@ -24,8 +31,19 @@ function descripteur(    d) { d = $1; sub(/^[a-z]+\(/, "", d); sub(/[,)]$/, "", 
     else if (d in ouverts) { vider(); print "{'W', 0, " octets($0) ", " taille() "}," }
     next
 }
-/^fsync\(/ { d = descripteur(); if (d in ouverts) { vider(); print "{'Y', 0, 0, 0}," } next }
-/^close\(/ { d = descripteur(); if (d in ouverts) { vider(); print "{'C', 0, 0, 0},"; delete ouverts[d] } next }
+/^fsync\(/ {
+    d = descripteur()
+    if (d in ouverts) { vider(); print "{'Y', 0, 0, 0}," }
+    else if (d in dossiers && !(d in verrous)) { vider(); print "{'D', 0, 0, 0}," }
+    next
+}
+/^close\(/ {
+    d = descripteur()
+    if (d in ouverts) { vider(); print "{'C', 0, 0, 0},"; delete ouverts[d] }
+    else if (d in verrous) { vider(); print "{'V', 0, 0, 0},"; delete verrous[d] }
+    delete dossiers[d]
+    next
+}
 /^rename(at2?)?\(/ {
     split($0, morceaux, "\""); vider()
     print "{'R', \"" morceaux[2] "\", \"" morceaux[4] "\", 0},"; next

@@ -1,23 +1,29 @@
 /* Le programme plancher : ce que tout programme faisant le même travail que le jeu doit
  * dépenser, sans rien d'autre. Il rejoue, dans l'ordre, les seuls appels système utiles du
  * jeu relevés une fois par comparer.sh : les écritures sur la sortie standard (mêmes octets,
- * mêmes points de vidage, ou une seule écriture quand aucun fichier ne s'intercale), et pour
- * chaque fichier de sauvegarde NOM.tmp ouvert, écrit, poussé sur le disque (fsync), fermé
- * puis renommé en NOM.
+ * mêmes points de vidage, ou une seule écriture quand aucun fichier ne s'intercale), et le
+ * travail d'un enregistrement : le verrou du dossier (flock), pour chaque NOM.tmp son
+ * effacement, sa création exclusive sans suivre de lien, les droits de NOM repris, ses
+ * écritures, fsync et fermeture, puis les renommages en NOM et le dossier poussé sur le
+ * disque, enfin le verrou rendu.
  *
  * La table des opérations est produite par comparer.sh et incluse à la compilation :
  *   cc -O2 -DOPERATIONS='"chemin/operations.h"' plancher.c -o plancher
  */
-#define _POSIX_C_SOURCE 200809L
+#define _DEFAULT_SOURCE
 
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct operation {
-    char type;          /* S sortie, E erreurs, O ouvrir, W écrire, Y fsync, C fermer, R renommer */
-    const char *nom;    /* O : le fichier ouvert ; R : l'ancien nom */
+    char type;          /* S sortie, E erreurs, L verrouiller le dossier, U effacer, O créer,
+                           P reprendre les droits, W écrire, Y fsync, C fermer, R renommer,
+                           D pousser le dossier sur le disque, V rendre le verrou */
+    const char *nom;    /* U, O : le temporaire ; P : l'ancien fichier ; R : l'ancien nom */
     const char *octets; /* S, E, W : les octets ; R : le nouveau nom */
     size_t taille;
 };
@@ -38,18 +44,44 @@ static int tout_ecrire(int fd, const char *octets, size_t taille) {
     return 0;
 }
 
+/* Les droits et le groupe de l'ancien fichier, s'il existe, passés au nouveau. */
+static int reprendre_droits(int fd, const char *nom) {
+    struct stat ancien;
+    if (lstat(nom, &ancien) != 0 || !S_ISREG(ancien.st_mode)) return 0;
+    if (fchown(fd, (uid_t)-1, ancien.st_gid) != 0) return 0;
+    return fchmod(fd, ancien.st_mode & 0777);
+}
+
+/* Le dossier courant ouvert, puis verrouillé ou poussé sur le disque. */
+static int ouvrir_dossier(void) { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+static int pousser_dossier(void) {
+    const int fd = ouvrir_dossier();
+    if (fd < 0) return -1;
+    const int echec = fsync(fd);
+    return close(fd) != 0 ? -1 : echec;
+}
+
 int main(void) {
     int fichier = -1;
+    int verrou = -1;
     for (const struct operation *op = OPERATIONS_DU_JEU; op->type != 0; ++op) {
         int echec = 0;
         switch (op->type) {
             case 'S': echec = tout_ecrire(STDOUT_FILENO, op->octets, op->taille); break;
             case 'E': echec = tout_ecrire(STDERR_FILENO, op->octets, op->taille); break;
-            case 'O': echec = (fichier = open(op->nom, O_WRONLY | O_CREAT | O_TRUNC, 0666)) < 0; break;
+            case 'L': echec = (verrou = ouvrir_dossier()) < 0 || flock(verrou, LOCK_EX) != 0; break;
+            case 'U': unlink(op->nom); break;
+            case 'O':
+                echec = (fichier = open(op->nom, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)) < 0;
+                break;
+            case 'P': echec = reprendre_droits(fichier, op->nom); break;
             case 'W': echec = tout_ecrire(fichier, op->octets, op->taille); break;
             case 'Y': echec = fsync(fichier); break;
             case 'C': echec = close(fichier); fichier = -1; break;
             case 'R': echec = rename(op->nom, op->octets); break;
+            case 'D': echec = pousser_dossier(); break;
+            case 'V': echec = close(verrou); verrou = -1; break;
             default: echec = -1; break;
         }
         if (echec != 0) {

@@ -16,9 +16,9 @@
 //     et _GLIBCXX_ASSERTIONS (std::array::operator[] vérifié) ;
 //   - une sauvegarde valide : voir verifier_dossier().
 #include "console/console.h"
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 #include "jeu/jeu.h"
-#include "jeu/textes.h"
+#include "commun/textes.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <unistd.h>

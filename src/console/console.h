@@ -2,12 +2,12 @@
 //
 // Le reste du jeu n'inclut jamais d'en-tête de plateforme : la partie commune
 // (console.cpp) lit et écrit les flux donnés, la partie propre à la plateforme
-// (console_posix.cpp, console_windows.cpp ou console_web.cpp, choisie par CMake) efface l'écran,
-// attend une touche et remplace les fichiers de sauvegarde.
+// (console_posix.cpp, console_windows.cpp ou console_web.cpp, choisie par CMake) efface
+// l'écran, attend une touche et synchronise le dossier ; les fichiers de sauvegarde ont
+// leur propre interface (fichiers.h).
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <iosfwd>
 #include <random>
 #include <string>
@@ -57,9 +57,3 @@ void preparer_flux_standard();
 extern const bool CONSOLE_UTF8;  // vrai hors Windows : accents et pseudonymes en UTF-8
 bool entree_est_terminal();
 bool sortie_est_terminal();
-// Pousse sur le disque un fichier écrit et vidé ; faux en cas d'échec (errno renseigné).
-bool synchroniser_fichier(std::FILE* fichier);
-// Renomme temporaire en nom, en remplaçant nom s'il existe ; faux en cas d'échec (errno renseigné).
-bool remplacer_fichier(const char* temporaire, const char* nom);
-// Rend durables les renommages faits dans le dossier courant ; faux en cas d'échec (errno renseigné).
-bool synchroniser_dossier();

@@ -1,4 +1,4 @@
-// La console et les fichiers sur les systèmes POSIX (Linux, macOS).
+// La console sur les systèmes POSIX (Linux, macOS).
 #include "console/console.h"
 
 #include "console/plateforme.h"
@@ -73,6 +73,10 @@ void lire_touche() {
 bool entree_est_terminal() { return isatty(STDIN_FILENO) == 1; }
 bool sortie_est_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
-bool synchroniser_fichier(std::FILE* fichier) { return fsync(fileno(fichier)) == 0; }
-
-bool remplacer_fichier(const char* temporaire, const char* nom) { return std::rename(temporaire, nom) == 0; }
+bool synchroniser_dossier() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool fait = pousser_sur_disque(fd);
+    close(fd);
+    return fait;
+}

@@ -10,7 +10,6 @@
 #include "console/plateforme.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <iostream>
 #include <streambuf>
 
@@ -140,10 +139,9 @@ void lire_touche() {
 bool entree_est_terminal() { return dans_la_page(); }
 bool sortie_est_terminal() { return dans_la_page(); }
 
-// fsync est celui de web/synchronisation.js : sans effet dans la page, où IndexedDB n'est
-// écrit qu'à la synchronisation du dossier.
-bool synchroniser_fichier(std::FILE* fichier) { return fsync(fileno(fichier)) == 0; }
-
+// Le dossier de la partie écrit dans IndexedDB, en une transaction, après les renommages d'un
+// moment de sauvegarde ; sous node, le vrai dossier poussé sur le disque. Les fichiers, eux,
+// passent par fichiers_posix.cpp, dont le fsync est celui de web/synchronisation.js.
 bool synchroniser_dossier() {
     if (dans_la_page()) {
         const int erreur = enregistrer_stockage(DOSSIER_DE_LA_PARTIE, ENOSPC, EIO);
@@ -151,32 +149,11 @@ bool synchroniser_dossier() {
         errno = erreur;
         return false;
     }
-    const int dossier = open(".", O_RDONLY | O_DIRECTORY);
+    const int dossier = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dossier < 0) return false;
-    const bool pousse = fsync(dossier) == 0;
+    const bool pousse = pousser_sur_disque(dossier);
     const int erreur = errno;
     close(dossier);
     errno = erreur;
     return pousse;
-}
-
-namespace {
-
-// Un fichier temporaire reste tant qu'un moment de sauvegarde n'a pas fait tous ses renommages.
-bool renommages_en_attente() {
-    std::error_code erreur;
-    for (const auto& fichier : std::filesystem::directory_iterator(".", erreur)) {
-        if (fichier.path().extension() == ".tmp") return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-// Dans la page, IndexedDB est mis à jour après le dernier renommage d'un moment de sauvegarde,
-// en une transaction : une page fermée entre deux renommages ne laisse pas un échange à moitié
-// enregistré. Le renommage qui la déclenche ne réussit qu'avec elle.
-bool remplacer_fichier(const char* temporaire, const char* nom) {
-    if (std::rename(temporaire, nom) != 0) return false;
-    return !dans_la_page() || renommages_en_attente() || synchroniser_dossier();
 }

@@ -1,14 +1,12 @@
-// La console et les fichiers sous Windows (MinGW-w64 ou MSVC).
+// La console sous Windows (MinGW-w64 ou MSVC).
 #include "console/console.h"
 
 #include "console/plateforme.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <ostream>
 
 #include <conio.h>
-#include <io.h>
 #include <windows.h>
 
 const bool CONSOLE_UTF8 = false;
@@ -37,11 +35,6 @@ bool est_console(DWORD flux) {
 bool entree_est_terminal() { return est_console(STD_INPUT_HANDLE); }
 bool sortie_est_terminal() { return est_console(STD_OUTPUT_HANDLE); }
 
-bool synchroniser_fichier(std::FILE* fichier) { return _commit(_fileno(fichier)) == 0; }
-
-bool remplacer_fichier(const char* temporaire, const char* nom) {
-    if (MoveFileExA(temporaire, nom, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    // errno pour strerror : l'erreur Windows la plus courante ici est un accès refusé.
-    errno = GetLastError() == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES;
-    return false;
-}
+// Rien à faire : chaque renommage, écrit d'emblée sur le disque (MOVEFILE_WRITE_THROUGH),
+// ne rend la main qu'une fois le dossier à jour.
+bool synchroniser_dossier() { return true; }

@@ -6,22 +6,24 @@
 #pragma once
 
 #include "console/console.h"
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 
 enum class joueur { j1, j2 };
 
 // Toute la partie, de l'écran titre à l'arrêt ; rend le code de sortie du processus.
 int jouer(etat_partie& e, console& c);
 
-// Les règles puis les deux flottes, placées et enregistrées ; les scores à 0.
+// Les règles puis les deux flottes, placées ; scores à 0, grilles de tirs vides ; la
+// partie s'enregistre entière une fois la dernière flotte placée, jamais avant.
 [[nodiscard]] bool nouvelle_partie(etat_partie& e, console& c);
 
-// Le joueur tape les neuf cases de sa flotte, qui est ensuite enregistrée.
+// Le joueur tape les neuf cases de sa flotte ; celle du joueur 2, la dernière, fait
+// enregistrer toute la nouvelle partie.
 [[nodiscard]] bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui);
 
 // Tire la flotte du PC dans g jusqu'à ce qu'elle soit acceptée ; rend le nombre d'essais.
 int tirer_flotte_pc(grille& g, console& c);
-// La flotte du PC : tirée, montrée une fois, enregistrée.
+// La flotte du PC : tirée, montrée une fois, puis toute la nouvelle partie enregistrée.
 void placer_flotte_pc(etat_partie& e, console& c);
 
 // Un échange : le tir du joueur 1, celui du joueur 2 ou du PC, puis l'enregistrement.

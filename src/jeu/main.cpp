@@ -1,6 +1,6 @@
 // Le point d'entrée : lie la console à l'entrée et à la sortie standard, puis joue.
 #include "console/console.h"
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 #include "jeu/jeu.h"
 
 #include <ctime>

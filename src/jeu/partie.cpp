@@ -1,7 +1,7 @@
 // Le pilote : écran titre, dialogue d'ouverture, nouvelle partie ou reprise, puis les échanges.
 #include "jeu/jeu.h"
 
-#include "jeu/textes.h"
+#include "commun/textes.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <ostream>
@@ -42,6 +42,11 @@ int arreter_partie(console& c) {
 }  // namespace
 
 bool nouvelle_partie(etat_partie& e, console& c) {
+    // Ce que la dernière flotte placée enregistre avec les deux flottes.
+    remplir_grille(e.grille_j1_tirs);
+    remplir_grille(e.grille_j2_tirs);
+    e.tc1 = 0;
+    e.tc2 = 0;
     effacer_ecran(c);
     ecrire(c, textes::REGLES);
     ecrire(c, textes::A_TOI_DE_JOUER, e.pseudo_j1);
@@ -52,8 +57,6 @@ bool nouvelle_partie(etat_partie& e, console& c) {
         ecrire(c, textes::A_TOI_DE_JOUER, e.pseudo_j2);
         if (!placer_flotte_joueur(e, c, joueur::j2)) return false;
     }
-    e.tc2 = 0;
-    e.tc1 = 0;
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Le placement d'une flotte, case par case par un joueur, ou au hasard par le PC.
 #include "jeu/jeu.h"
 
-#include "jeu/textes.h"
+#include "commun/textes.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <algorithm>
@@ -63,7 +63,8 @@ bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui) {
             afficher_grille(c.sortie, flotte);
         }
     }
-    ecrire_grille(flotte, qui == joueur::j1 ? FICHIER_GRILLE_J1 : FICHIER_GRILLE_J2, c.erreurs);
+    // La flotte du joueur 2 est la dernière : la nouvelle partie s'enregistre alors entière.
+    if (qui == joueur::j2) enregistrer_nouvelle_partie(e, c);
     pause_console(c);
     effacer_ecran(c);
     return true;
@@ -94,7 +95,7 @@ void placer_flotte_pc(etat_partie& e, console& c) {
     ecrire(c, textes::GRILLE_DU_PC_PLACEE);
     afficher_grille(c.sortie, e.grille_j2);
     attendre_touche(c);
-    ecrire_grille(e.grille_j2, FICHIER_GRILLE_J2, c.erreurs);
+    enregistrer_nouvelle_partie(e, c);
     pause_console(c);
     effacer_ecran(c);
 }

@@ -1,7 +1,7 @@
 // L'échange de tirs : le joueur 1, puis le joueur 2 ou le PC, puis l'enregistrement.
 #include "jeu/jeu.h"
 
-#include "jeu/textes.h"
+#include "commun/textes.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <climits>

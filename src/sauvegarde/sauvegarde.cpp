@@ -1,6 +1,7 @@
 #include "sauvegarde/sauvegarde.h"
 
-#include "jeu/textes.h"
+#include "commun/textes.h"
+#include "console/fichiers.h"
 
 #include <cctype>
 #include <cerrno>
@@ -8,66 +9,65 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// Un fichier écrit et poussé sur le disque sous son nom temporaire, en attente du renommage.
-struct fichier_prepare {
+// Au plus les six fichiers d'une nouvelle partie.
+constexpr int FICHIERS_PAR_ENREGISTREMENT = 6;
+
+struct fichier_a_ecrire {
     const char* nom;
-    std::string temporaire;
-    bool pret;
+    std::string contenu;
 };
 
-void signaler_echec(const char* nom, std::ostream& erreurs) {
-    erreurs << textes::PREFIXE_ECHEC_ENREGISTREMENT << nom << " : " << std::strerror(errno) << '\n';
+void signaler_echec(const char* nom, int erreur, std::ostream& erreurs) {
+    erreurs << textes::PREFIXE_ECHEC_ENREGISTREMENT << nom << " : " << std::strerror(erreur) << '\n';
 }
 
-fichier_prepare preparer(const char* nom, std::string_view contenu, std::ostream& erreurs) {
-    fichier_prepare f{nom, std::string(nom) + ".tmp", false};
-    // En binaire : Windows n'ajoute ainsi aucun retour chariot.
-    std::FILE* fichier = std::fopen(f.temporaire.c_str(), "wb");
-    if (fichier == nullptr) {
-        signaler_echec(nom, erreurs);
-        return f;
-    }
-    bool ecrit = std::fwrite(contenu.data(), 1, contenu.size(), fichier) == contenu.size() &&
-                 std::fflush(fichier) == 0 && synchroniser_fichier(fichier);
-    int erreur = ecrit ? 0 : errno;
-    if (std::fclose(fichier) != 0 && ecrit) {
-        ecrit = false;
-        erreur = errno;
-    }
-    if (!ecrit) {
-        errno = erreur;
-        signaler_echec(nom, erreurs);
-        std::remove(f.temporaire.c_str());
-        return f;
-    }
-    f.pret = true;
-    return f;
-}
+// Un enregistrement, tout ou rien : sous le verrou du dossier, chaque fichier est écrit
+// et poussé sur le disque sous son nom temporaire (tous sont tentés, pour que chaque
+// échec soit dit) ; un seul échec, et aucun n'est renommé. Sinon les renommages se
+// suivent, puis le verrou est rendu. Vrai si tout est enregistré.
+bool enregistrer(const fichier_a_ecrire fichiers[], int nombre, std::ostream& erreurs) {
+    std::string temporaires[FICHIERS_PAR_ENREGISTREMENT];
+    const char* de[FICHIERS_PAR_ENREGISTREMENT] = {};
+    const char* vers[FICHIERS_PAR_ENREGISTREMENT] = {};
+    int echecs[FICHIERS_PAR_ENREGISTREMENT] = {};
+    bool prets = true;
 
-bool valider(const fichier_prepare& f, std::ostream& erreurs) {
-    if (!f.pret) return false;
-    if (remplacer_fichier(f.temporaire.c_str(), f.nom)) return true;
-    signaler_echec(f.nom, erreurs);
-    std::remove(f.temporaire.c_str());
-    return false;
+    verrou_dossier verrou = verrouiller_dossier(true);
+    for (int i = 0; i < nombre; ++i) {
+        temporaires[i] = std::string(fichiers[i].nom) + ".tmp";
+        de[i] = temporaires[i].c_str();
+        vers[i] = fichiers[i].nom;
+        if (!ecrire_fichier_neuf(de[i], vers[i], fichiers[i].contenu)) {
+            echecs[i] = errno;
+            prets = false;
+        }
+    }
+    if (prets) {
+        remplacer_fichiers(de, vers, echecs, nombre);
+    } else {
+        for (int i = 0; i < nombre; ++i) {
+            if (echecs[i] == 0) std::remove(de[i]);
+        }
+    }
+    deverrouiller_dossier(verrou);
+
+    bool tout = true;
+    for (int i = 0; i < nombre; ++i) {
+        if (echecs[i] == 0) continue;
+        signaler_echec(vers[i], echecs[i], erreurs);
+        tout = false;
+    }
+    if (!prets && nombre > 1) erreurs << composer(textes::ECHANGE_NON_ENREGISTRE) << '\n';
+    return tout;
 }
 
 std::string_view contenu_grille(const grille& g) { return {g.data(), g.size()}; }
-
-// Seul un fichier ordinaire se relit : ouvrir un tube nommé ou un terminal à la place
-// d'une sauvegarde bloquerait le jeu. Tout le reste compte comme un fichier absent.
-std::FILE* ouvrir_sauvegarde(const char* nom) {
-    std::error_code erreur;
-    if (!std::filesystem::is_regular_file(nom, erreur)) return nullptr;
-    return std::fopen(nom, "rb");
-}
 
 // La conversion texte vers entier de la bibliothèque standard ; faux hors des 32 bits.
 bool convertir_score(const char* texte, int& score) {
@@ -81,11 +81,13 @@ bool convertir_score(const char* texte, int& score) {
 }  // namespace
 
 bool ecrire_grille(const grille& g, const char* nom, std::ostream& erreurs) {
-    return valider(preparer(nom, contenu_grille(g), erreurs), erreurs);
+    const fichier_a_ecrire fichier[] = {{nom, std::string(contenu_grille(g))}};
+    return enregistrer(fichier, 1, erreurs);
 }
 
 bool ecrire_score(int score, const char* nom, std::ostream& erreurs) {
-    return valider(preparer(nom, std::to_string(score), erreurs), erreurs);
+    const fichier_a_ecrire fichier[] = {{nom, std::to_string(score)}};
+    return enregistrer(fichier, 1, erreurs);
 }
 
 bool lire_grille(grille& g, const char* nom) {
@@ -123,29 +125,43 @@ bool lire_score(const char* nom, int& score) {
 }
 
 void enregistrer_echange(const etat_partie& e, console& c) {
-    // Tout est écrit et poussé sur le disque avant le premier renommage.
-    const fichier_prepare tirs_j1 = preparer(FICHIER_TIRS_J1, contenu_grille(e.grille_j1_tirs), c.erreurs);
-    const fichier_prepare tirs_j2 = preparer(FICHIER_TIRS_J2, contenu_grille(e.grille_j2_tirs), c.erreurs);
-    const fichier_prepare score_j1 = preparer(FICHIER_SCORE_J1, std::to_string(e.tc1), c.erreurs);
-    const fichier_prepare score_j2 = preparer(FICHIER_SCORE_J2, std::to_string(e.tc2), c.erreurs);
-    valider(tirs_j1, c.erreurs);
-    valider(tirs_j2, c.erreurs);
+    // Dans l'ordre des renommages ; les trois effacements d'écran viennent après le dernier.
+    const fichier_a_ecrire fichiers[] = {
+        {FICHIER_TIRS_J1, std::string(contenu_grille(e.grille_j1_tirs))},
+        {FICHIER_TIRS_J2, std::string(contenu_grille(e.grille_j2_tirs))},
+        {FICHIER_SCORE_J1, std::to_string(e.tc1)},
+        {FICHIER_SCORE_J2, std::to_string(e.tc2)},
+    };
+    enregistrer(fichiers, 4, c.erreurs);
     effacer_ecran(c);
-    valider(score_j1, c.erreurs);
     effacer_ecran(c);
-    valider(score_j2, c.erreurs);
     effacer_ecran(c);
+}
+
+void enregistrer_nouvelle_partie(const etat_partie& e, console& c) {
+    const fichier_a_ecrire fichiers[] = {
+        {FICHIER_GRILLE_J1, std::string(contenu_grille(e.grille_j1))},
+        {FICHIER_GRILLE_J2, std::string(contenu_grille(e.grille_j2))},
+        {FICHIER_TIRS_J1, std::string(contenu_grille(e.grille_j1_tirs))},
+        {FICHIER_TIRS_J2, std::string(contenu_grille(e.grille_j2_tirs))},
+        {FICHIER_SCORE_J1, std::to_string(e.tc1)},
+        {FICHIER_SCORE_J2, std::to_string(e.tc2)},
+    };
+    enregistrer(fichiers, 6, c.erreurs);
 }
 
 bool reprendre_partie(etat_partie& e, console& c) {
     // Tout est lu dans une copie : l'état ne change que si la sauvegarde est entière.
     etat_partie lu = e;
+    // Sous le verrou partagé : une autre partie du dossier ne peut pas enregistrer au milieu.
+    verrou_dossier verrou = verrouiller_dossier(false);
     bool entiere = lire_grille(lu.grille_j1, FICHIER_GRILLE_J1);
     entiere = lire_grille(lu.grille_j2, FICHIER_GRILLE_J2) && entiere;
     entiere = lire_grille(lu.grille_j1_tirs, FICHIER_TIRS_J1) && entiere;
     entiere = lire_grille(lu.grille_j2_tirs, FICHIER_TIRS_J2) && entiere;
     entiere = lire_score(FICHIER_SCORE_J1, lu.tc1) && entiere;
     entiere = lire_score(FICHIER_SCORE_J2, lu.tc2) && entiere;
+    deverrouiller_dossier(verrou);
     if (!entiere) {
         ecrire(c, textes::SAUVEGARDE_INCOMPLETE);
         pause_console(c);

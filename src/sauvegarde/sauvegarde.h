@@ -1,15 +1,17 @@
 // Les six fichiers de sauvegarde, dans le dossier courant, et la reprise d'une partie.
 //
-// Chaque fichier est écrit en entier sous son nom suivi de ".tmp", poussé sur le
-// disque, puis renommé par-dessus l'ancien : un arrêt brutal laisse l'ancien
-// contenu ou le nouveau, jamais un fichier tronqué. Un échec est signalé par une
-// ligne sur la sortie d'erreur et la partie continue.
+// Un enregistrement (un fichier, les quatre d'un échange, les six d'une nouvelle partie)
+// est tout ou rien : sous le verrou du dossier, chaque fichier est écrit en entier dans
+// un fichier neuf, son nom suivi de ".tmp", et poussé sur le disque ; puis seulement,
+// s'ils le sont tous, les renommages se suivent et le dossier est synchronisé. Un arrêt
+// brutal laisse donc l'ancienne sauvegarde ou la nouvelle. Chaque échec est signalé
+// par une ligne sur la sortie d'erreur et la partie continue.
 #pragma once
 
 #include <iosfwd>
 
 #include "console/console.h"
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 #include "plateau/plateau.h"
 
 inline constexpr const char FICHIER_GRILLE_J1[] = "grille_j1.txt";
@@ -31,8 +33,10 @@ bool lire_grille(grille& g, const char* nom);
 // manque, est vide ou tient un nombre hors des entiers signés de 32 bits.
 bool lire_score(const char* nom, int& score);
 
-// Fin d'un échange : les deux grilles de tirs puis les deux scores, avec les effacements d'écran.
+// Fin d'un échange : les deux grilles de tirs puis les deux scores, puis les trois effacements d'écran.
 void enregistrer_echange(const etat_partie& e, console& c);
+// Une nouvelle partie dont la dernière flotte est placée : les six fichiers d'un coup.
+void enregistrer_nouvelle_partie(const etat_partie& e, console& c);
 
 // Relit les six fichiers et les montre ; faux, sans rien changer à e, si la
 // sauvegarde est absente ou incomplète (le pilote lance alors une nouvelle partie).

@@ -97,7 +97,9 @@ std::size_t occurrences(const std::string& texte, const std::string& motif) {
 
 TEST(FinDEntree, ArretPropreQuelQueSoitLePointDeCoupure) {
     const fs::path dossier = dossier_neuf();
-    // Le premier échange est enregistré dès que le y du second joueur est lu.
+    // La nouvelle partie est enregistrée, ses six fichiers ensemble, dès que la neuvième
+    // case du second joueur est lue ; le premier échange dès que le y du second joueur l'est.
+    const std::size_t flottes_placees = PARTIE_COURTE.find("6 5\n8 8") + 3;
     const std::size_t premier_echange_lu = PARTIE_COURTE.rfind("99") - 1;
     for (std::size_t taille = 0; taille < PARTIE_COURTE.size(); ++taille) {
         for (const fs::directory_entry& f : fs::directory_iterator(dossier)) fs::remove(f.path());
@@ -111,7 +113,14 @@ TEST(FinDEntree, ArretPropreQuelQueSoitLePointDeCoupure) {
         EXPECT_EQ(0U, occurrences(r.sortie, "ERREUR")) << "la fin de l'entrée n'est pas une réponse refusée";
         EXPECT_EQ(0U, occurrences(r.sortie, "HORS GRILLE"));
         EXPECT_EQ("", r.erreurs);
-        EXPECT_EQ(taille >= premier_echange_lu, fs::exists(dossier / "tc1.txt"));
+        for (const char* nom : {"grille_j1.txt", "grille_j2.txt", "grille_j1_tirs.txt", "grille_j2_tirs.txt", "tc2.txt"}) {
+            EXPECT_EQ(taille >= flottes_placees, fs::exists(dossier / nom)) << nom;
+        }
+        if (taille >= flottes_placees) {
+            EXPECT_EQ(taille >= premier_echange_lu ? "1" : "0", lire_fichier(dossier / "tc1.txt"));
+        } else {
+            EXPECT_FALSE(fs::exists(dossier / "tc1.txt"));
+        }
     }
 }
 

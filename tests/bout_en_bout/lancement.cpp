@@ -123,7 +123,7 @@ std::string erreurs_sur_la_cible(const std::string& attendu) {
         converti += l + "\n";
     }
     if (!attendu.empty() && attendu.back() != '\n') converti.pop_back();
-    return en_crlf(converti);
+    return en_crlf(en_page_850(converti));
 }
 
 std::string commande_du_jeu() {

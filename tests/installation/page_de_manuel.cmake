@@ -60,7 +60,7 @@ function(doit_contenir texte origine)
 endfunction()
 
 # Un texte du jeu, lu dans sa source : la chaîne C qui suit « NOM[] = ».
-file(READ ${SOURCES}/src/jeu/textes.h textes_h)
+file(READ ${SOURCES}/src/commun/textes.h textes_h)
 file(READ ${SOURCES}/src/console/console.cpp console_cpp)
 file(READ ${SOURCES}/src/sauvegarde/sauvegarde.h sauvegarde_h)
 function(texte_du_jeu source nom resultat)
@@ -73,7 +73,7 @@ function(texte_du_jeu source nom resultat)
 endfunction()
 
 foreach(nom ERREUR_CHOIX HORS_GRILLE SAUVEGARDE_INCOMPLETE PARTIE_STOPPEE TIR_DEJA_EFFECTUE
-            ANNONCE_TOUCHE ANNONCE_EAU ENTREZ_X ENTREZ_Y PREFIXE_ECHEC_ENREGISTREMENT)
+            ANNONCE_TOUCHE ANNONCE_EAU ENTREZ_X ENTREZ_Y PREFIXE_ECHEC_ENREGISTREMENT ECHANGE_NON_ENREGISTRE)
   texte_du_jeu(textes_h ${nom} message)
   doit_contenir("${message}" "textes::${nom}")
 endforeach()

@@ -1,10 +1,13 @@
 // Le jeu tué n'importe quand (SIGKILL) pendant une longue partie à deux, et le jeu
 // qui ne peut pas enregistrer (dossier en lecture seule, disque plein).
 //
-// Chaque fichier est remplacé d'un seul coup et, à la fin d'un échange, les quatre
-// fichiers sont renommés dans l'ordre : après un arrêt brutal, les six fichiers
-// forment donc exactement l'un des états successifs du dossier, que ce test calcule
-// lui-même depuis le script de la partie.
+// Un enregistrement (les six fichiers d'une nouvelle partie une fois placée, les quatre
+// de chaque échange) est tout ou rien : tous ses fichiers temporaires sont écrits avant
+// le premier renommage, et les renommages se suivent sans qu'un signal d'arrêt ou une
+// sortie fermée puisse les séparer. Après SIGINT, SIGTERM, SIGHUP, SIGQUIT ou SIGPIPE,
+// les six fichiers sont donc l'état d'après un enregistrement entier ; seul SIGKILL
+// peut tomber entre deux renommages, et les fichiers temporaires encore à renommer
+// sont alors déjà complets. Ce test calcule ces états depuis le script de la partie.
 #include "lancement.h"
 #include "processus.h"
 
@@ -19,8 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +45,39 @@ struct coup {
     int y;
 };
 
-// Une partie à deux écrite d'avance, et tout ce que le dossier doit contenir après chaque renommage.
+// Un enregistrement : ses fichiers et leur contenu, dans l'ordre des renommages.
+using enregistrement = std::vector<std::pair<std::string, std::string>>;
+
+// Une partie à deux écrite d'avance, et ses enregistrements successifs.
 struct partie_scriptee {
     std::string entree;
-    std::vector<etat_dossier> etats;  // etats[0] : le dossier vide
+    std::vector<enregistrement> enregistrements;
     int echanges = 0;
 };
+
+// Le dossier après `renommes` renommages de l'enregistrement `numero` (le dossier vide
+// avant le premier) ; entier quand tous ses renommages sont faits.
+struct etat_possible {
+    etat_dossier fichiers;
+    std::size_t numero;
+    std::size_t renommes;
+    bool entier;
+};
+
+std::vector<etat_possible> etats_possibles(const partie_scriptee& p) {
+    std::vector<etat_possible> etats = {{{}, 0, 0, true}};
+    etat_dossier etat;
+    for (std::size_t n = 0; n < p.enregistrements.size(); ++n) {
+        const enregistrement& e = p.enregistrements[n];
+        for (std::size_t k = 0; k < e.size(); ++k) {
+            etat[e[k].first] = e[k].second;
+            etats.push_back({etat, n, k + 1, k + 1 == e.size()});
+        }
+    }
+    return etats;
+}
+
+etat_dossier derniere_sauvegarde(const partie_scriptee& p) { return etats_possibles(p).back().fichiers; }
 
 int points(char lettre, int score) {
     if (lettre == 'T') return 1;
@@ -70,12 +104,9 @@ partie_scriptee longue_partie(unsigned graine) {
         p.entree += std::to_string(flotte_j2[i].x) + "\n" + std::to_string(flotte_j2[i].y) + "\n";
         g2[static_cast<std::size_t>((flotte_j2[i].x - 1) * 8 + flotte_j2[i].y - 1)] = lettres[i];
     }
-    etat_dossier etat;
-    p.etats.push_back(etat);
-    etat["grille_j1.txt"] = g1;
-    p.etats.push_back(etat);
-    etat["grille_j2.txt"] = g2;
-    p.etats.push_back(etat);
+    const std::string eau(64, '-');
+    p.enregistrements.push_back({{"grille_j1.txt", g1}, {"grille_j2.txt", g2}, {"grille_j1_tirs.txt", eau},
+                                 {"grille_j2_tirs.txt", eau}, {"tc1.txt", "0"}, {"tc2.txt", "0"}});
 
     std::vector<int> ordre1(64);
     std::vector<int> ordre2(64);
@@ -101,14 +132,8 @@ partie_scriptee longue_partie(unsigned graine) {
         tirs2[static_cast<std::size_t>(c2)] = cible2 == '-' ? 'X' : 'O';
         tc1 += cible1 == '-' ? 0 : points(cible1, tc1);
         tc2 += cible2 == '-' ? 0 : points(cible2, tc2);
-        etat["grille_j1_tirs.txt"] = tirs1;
-        p.etats.push_back(etat);
-        etat["grille_j2_tirs.txt"] = tirs2;
-        p.etats.push_back(etat);
-        etat["tc1.txt"] = std::to_string(tc1);
-        p.etats.push_back(etat);
-        etat["tc2.txt"] = std::to_string(tc2);
-        p.etats.push_back(etat);
+        p.enregistrements.push_back({{"grille_j1_tirs.txt", tirs1}, {"grille_j2_tirs.txt", tirs2},
+                                     {"tc1.txt", std::to_string(tc1)}, {"tc2.txt", std::to_string(tc2)}});
         ++p.echanges;
     }
     p.entree += "99 1\n";
@@ -117,7 +142,7 @@ partie_scriptee longue_partie(unsigned graine) {
 
 struct releve {
     etat_dossier sauvegarde;           // les six noms présents
-    std::vector<std::string> restes;   // les NOM.tmp laissés
+    etat_dossier restes;               // les NOM.tmp laissés
     std::vector<std::string> intrus;   // tout le reste
 };
 
@@ -134,7 +159,7 @@ releve relever(const fs::path& dossier) {
         if (sauvegarde && f.is_regular_file() && !f.is_symlink()) {
             r.sauvegarde[nom] = lire_fichier(f.path());
         } else if (temporaire && f.is_regular_file()) {
-            r.restes.push_back(nom);
+            r.restes[nom] = lire_fichier(f.path());
         } else {
             r.intrus.push_back(nom);
         }
@@ -152,6 +177,27 @@ std::string decrire(const etat_dossier& etat) {
     return texte.empty() ? "  (aucun fichier)\n" : texte;
 }
 
+// L'indice dans etats du premier état que le dossier relevé peut être, ou etats.size().
+// Entre deux renommages d'un enregistrement, chaque fichier qui reste à renommer doit
+// déjà être entier sous son nom temporaire : tous sont écrits avant le premier renommage.
+std::size_t etat_reconnu(const std::vector<etat_possible>& etats, const partie_scriptee& p, const releve& r,
+                         bool entier_seulement) {
+    for (std::size_t i = 0; i < etats.size(); ++i) {
+        const etat_possible& e = etats[i];
+        if (e.fichiers != r.sauvegarde || (entier_seulement && !e.entier)) continue;
+        bool prets = true;
+        if (!e.entier) {
+            const enregistrement& en = p.enregistrements[e.numero];
+            for (std::size_t k = e.renommes; k < en.size(); ++k) {
+                const auto reste = r.restes.find(en[k].first + ".tmp");
+                prets = prets && reste != r.restes.end() && reste->second == en[k].second;
+            }
+        }
+        if (prets) return i;
+    }
+    return etats.size();
+}
+
 unsigned graine_du_test() {
     const char* imposee = std::getenv("BATAILLE_NAVALE_GRAINE_ARRETS");
     return imposee != nullptr ? static_cast<unsigned>(std::strtoul(imposee, nullptr, 10)) : std::random_device{}();
@@ -161,6 +207,7 @@ TEST(ArretsBrutaux, ApresChaqueSigkillLesSixFichiersSontUnEtatDuDossier) {
     const unsigned graine = graine_du_test();
     SCOPED_TRACE("graine " + std::to_string(graine) + " (BATAILLE_NAVALE_GRAINE_ARRETS pour la rejouer)");
     const partie_scriptee partie = longue_partie(graine);
+    const std::vector<etat_possible> etats = etats_possibles(partie);
     const fs::path dossier = dossier_neuf();
     const fs::path entree = dossier.parent_path() / "entree";
     ecrire_fichier(entree, partie.entree);
@@ -177,7 +224,7 @@ TEST(ArretsBrutaux, ApresChaqueSigkillLesSixFichiersSontUnEtatDuDossier) {
         ASSERT_TRUE(WIFEXITED(*etat) && WEXITSTATUS(*etat) == 0) << "état " << *etat;
         const releve r = relever(dossier);
         EXPECT_TRUE(r.restes.empty() && r.intrus.empty());
-        ASSERT_EQ(partie.etats.back(), r.sauvegarde) << "obtenu :\n" << decrire(r.sauvegarde);
+        ASSERT_EQ(derniere_sauvegarde(partie), r.sauvegarde) << "obtenu :\n" << decrire(r.sauvegarde);
         EXPECT_EQ("", lire_fichier(dossier.parent_path() / "erreurs"));
     }
     // La durée à couvrir : la plus courte partie entière vue, raccourcie encore si une
@@ -220,31 +267,131 @@ TEST(ArretsBrutaux, ApresChaqueSigkillLesSixFichiersSontUnEtatDuDossier) {
         SCOPED_TRACE("arrêt " + std::to_string(i) + " après " + std::to_string(attente) + " µs");
         EXPECT_TRUE(r.intrus.empty()) << "dans le dossier : " << r.intrus.front();
         avec_restes += r.restes.empty() ? 0 : 1;
-        const auto trouve = std::find(partie.etats.begin(), partie.etats.end(), r.sauvegarde);
-        if (trouve == partie.etats.end()) {
-            ADD_FAILURE() << "les fichiers ne sont aucun des états du dossier :\n" << decrire(r.sauvegarde);
+        const std::size_t trouve = etat_reconnu(etats, partie, r, false);
+        if (trouve == etats.size()) {
+            ADD_FAILURE() << "les fichiers ne sont aucun des états du dossier :\n" << decrire(r.sauvegarde)
+                          << "fichiers temporaires :\n" << decrire(r.restes);
         } else {
-            etats_vus.insert(static_cast<std::size_t>(trouve - partie.etats.begin()));
+            etats_vus.insert(trouve);
         }
     }
     std::printf("%d arrêts, dont %d par SIGKILL avant la fin ; %zu états différents du dossier sur %zu ; "
                 "%d fois un NOM.tmp laissé ; partie entière en %lld µs\n",
-                ARRETS, tues, etats_vus.size(), partie.etats.size(), avec_restes,
+                ARRETS, tues, etats_vus.size(), etats.size(), avec_restes,
                 static_cast<long long>(duree.count()));
     // Sans arrêts au milieu des échanges, le test ne prouverait rien.
     EXPECT_GE(etats_vus.size(), 10U) << "les arrêts tombent presque tous au même moment";
 }
 
-// Un dossier où rien ne peut être écrit, ou un disque plein : chaque échec est
-// signalé sur la sortie d'erreur et la partie va jusqu'à l'arrêt demandé.
+// Un signal d'arrêt, ou la sortie par un tube que le lecteur ferme (« | head -c N »),
+// à n'importe quel moment : le jeu finit par ce signal (ou SIGPIPE), et les six fichiers
+// sont toujours ceux d'un enregistrement entier, jamais d'un échange à moitié renommé.
+struct cas_arret {
+    const char* nom;
+    int signal;  // 0 : la sortie est un tube fermé au bout d'un nombre d'octets tiré au hasard
+};
+
+void PrintTo(const cas_arret& c, std::ostream* sortie) { *sortie << c.nom; }
+
+class ArretsParSignal : public ::testing::TestWithParam<cas_arret> {};
+
+TEST_P(ArretsParSignal, LaSauvegardeResteUnEnregistrementEntier) {
+    const cas_arret& cas = GetParam();
+    const unsigned graine = graine_du_test();
+    SCOPED_TRACE("graine " + std::to_string(graine) + " (BATAILLE_NAVALE_GRAINE_ARRETS pour la rejouer)");
+    const partie_scriptee partie = longue_partie(graine);
+    const std::vector<etat_possible> etats = etats_possibles(partie);
+    const fs::path dossier = dossier_neuf();
+    const fs::path entree = dossier.parent_path() / "entree";
+    ecrire_fichier(entree, partie.entree);
+    // SIGQUIT ne laisse pas de fichier core dans le dossier.
+    const struct rlimit sans_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &sans_core);
+
+    // La partie entière, une fois : sa durée et la taille de sa sortie.
+    lancement l{dossier, entree, dossier.parent_path() / "sortie", dossier.parent_path() / "erreurs"};
+    const auto debut_entier = std::chrono::steady_clock::now();
+    ASSERT_TRUE(attendre(demarrer(l), std::chrono::seconds(60)).has_value());
+    const auto duree = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut_entier);
+    const std::size_t octets = lire_fichier(l.sortie).size();
+    if (cas.signal == 0) {
+        l.sortie = dossier.parent_path() / "tube";
+        ASSERT_EQ(0, mkfifo(l.sortie.c_str(), 0600));
+    }
+
+    std::mt19937 hasard(graine);
+    std::set<std::size_t> etats_vus;
+    constexpr int ARRETS = 40;
+    for (int i = 0; i < ARRETS; ++i) {
+        vider(dossier);
+        const pid_t pid = demarrer(l);
+        std::string quand;
+        if (cas.signal == 0) {
+            const std::size_t lus = std::uniform_int_distribution<std::size_t>(0, octets)(hasard);
+            const int tube = open(l.sortie.c_str(), O_RDONLY);
+            ASSERT_GE(tube, 0);
+            char tampon[4096];
+            std::size_t total = 0;
+            while (total < lus) {
+                const ssize_t n = read(tube, tampon, std::min(sizeof tampon, lus - total));
+                if (n <= 0) break;
+                total += static_cast<std::size_t>(n);
+            }
+            close(tube);
+            quand = "tube fermé après " + std::to_string(total) + " octets";
+        } else {
+            const long long attente = std::uniform_int_distribution<long long>(0, duree.count())(hasard);
+            std::this_thread::sleep_for(std::chrono::microseconds(attente));
+            kill(pid, cas.signal);
+            quand = "signal après " + std::to_string(attente) + " µs";
+        }
+        const std::optional<int> etat = attendre(pid, std::chrono::seconds(60));
+        SCOPED_TRACE(quand);
+        ASSERT_TRUE(etat.has_value()) << "le jeu ne finit pas";
+        const int attendu = cas.signal == 0 ? SIGPIPE : cas.signal;
+        EXPECT_TRUE((WIFSIGNALED(*etat) && WTERMSIG(*etat) == attendu) || (WIFEXITED(*etat) && WEXITSTATUS(*etat) == 0))
+            << "état " << *etat;
+
+        const releve r = relever(dossier);
+        EXPECT_TRUE(r.intrus.empty()) << "dans le dossier : " << r.intrus.front();
+        const std::size_t trouve = etat_reconnu(etats, partie, r, true);
+        if (trouve == etats.size()) {
+            ADD_FAILURE() << "les fichiers ne sont pas ceux d'un enregistrement entier :\n" << decrire(r.sauvegarde);
+        } else {
+            etats_vus.insert(trouve);
+        }
+    }
+    EXPECT_GE(etats_vus.size(), 5U) << "les arrêts tombent presque tous au même moment";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ArretsParSignal,
+                         ::testing::Values(cas_arret{"SIGINT", SIGINT}, cas_arret{"SIGTERM", SIGTERM},
+                                           cas_arret{"SIGHUP", SIGHUP}, cas_arret{"SIGQUIT", SIGQUIT},
+                                           cas_arret{"sortieFermee", 0}),
+                         [](const ::testing::TestParamInfo<cas_arret>& info) { return std::string(info.param.nom); });
+
+// Un dossier où rien ne peut être écrit, ou un disque qui se remplit : chaque échec
+// est signalé sur la sortie d'erreur, l'enregistrement abandonné l'est aussi, la
+// sauvegarde reste celle du dernier enregistrement entier, et la partie va jusqu'à l'arrêt.
 struct cas_echec {
     const char* nom;
-    bool lecture_seule;           // dossier 0555, le jeu lancé en nobody sous root
-    bool disque_plein;            // chaque NOM.tmp est un lien vers /dev/full
-    const char* raison;           // le texte de strerror attendu
+    bool lecture_seule;  // dossier 0555, le jeu lancé en nobody sous root
+    bool disque_plein;   // un système de fichiers de neuf blocs : six fichiers et trois temporaires
 };
 
 void PrintTo(const cas_echec& c, std::ostream* sortie) { *sortie << c.nom; }
+
+// Un petit tmpfs monté sur le dossier le temps du test (root seulement).
+struct disque_minuscule {
+    fs::path point;
+    bool monte = false;
+    explicit disque_minuscule(const fs::path& dossier) : point(dossier) {
+        monte = mount("tmpfs", dossier.c_str(), "tmpfs", 0, "size=36k,mode=0755") == 0;
+    }
+    ~disque_minuscule() {
+        if (monte) umount2(point.c_str(), MNT_DETACH);
+    }
+};
 
 class EnregistrementImpossible : public ::testing::TestWithParam<cas_echec> {};
 
@@ -254,10 +401,8 @@ TEST_P(EnregistrementImpossible, ChaqueEchecEstSignaleEtLaPartieVaJusquALArret) 
     const fs::path dossier = dossier_neuf();
     const fs::path entree = dossier.parent_path() / "entree";
     ecrire_fichier(entree, partie.entree);
-    if (cas.disque_plein) {
-        if (!fs::exists("/dev/full")) GTEST_SKIP() << "pas de /dev/full";
-        for (const char* nom : SIX) fs::create_symlink("/dev/full", dossier / (std::string(nom) + ".tmp"));
-    }
+    const disque_minuscule disque(cas.disque_plein ? dossier : fs::path());
+    if (cas.disque_plein && !disque.monte) GTEST_SKIP() << "pas de tmpfs à monter (il faut root)";
     lancement l{dossier, entree, dossier.parent_path() / "sortie", dossier.parent_path() / "erreurs",
                 cas.lecture_seule};
     if (cas.lecture_seule) {
@@ -280,18 +425,21 @@ TEST_P(EnregistrementImpossible, ChaqueEchecEstSignaleEtLaPartieVaJusquALArret) 
     if (WEXITSTATUS(*etat) == 126) GTEST_SKIP() << "le jeu n'a pas pu être lancé en utilisateur nobody";
     EXPECT_EQ(0, WEXITSTATUS(*etat));
 
-    // Les lignes attendues : chaque fichier, dans l'ordre où le jeu l'écrit.
-    std::vector<std::string> ecritures = {"grille_j1.txt", "grille_j2.txt"};
-    for (int k = 0; k < partie.echanges; ++k) {
-        for (const char* nom : {"grille_j1_tirs.txt", "grille_j2_tirs.txt", "tc1.txt", "tc2.txt"}) ecritures.push_back(nom);
-    }
+    // Les lignes attendues, enregistrement par enregistrement : chaque fichier manqué dans
+    // l'ordre, puis l'abandon. En lecture seule tout échoue ; sur le disque minuscule, la
+    // nouvelle partie tient, puis chaque échange manque de place pour son dernier fichier.
+    const std::string abandon = "bataille-navale: \xC3\xA9" "change non enregistr\xC3\xA9, la sauvegarde reste "
+                                "celle de l'\xC3\xA9" "change pr\xC3\xA9" "c\xC3\xA9" "dent\n";
     std::string attendu;
-    std::set<std::string> deja_echoue;
-    for (const std::string& nom : ecritures) {
-        // Sur le disque plein, seul le premier enregistrement de chaque fichier échoue :
-        // le lien est alors effacé comme un fichier temporaire raté.
-        if (cas.disque_plein && !deja_echoue.insert(nom).second) continue;
-        attendu += "bataille-navale: impossible d'enregistrer " + nom + " : " + cas.raison + "\n";
+    for (std::size_t n = 0; n < partie.enregistrements.size(); ++n) {
+        if (cas.lecture_seule) {
+            for (const auto& fichier : partie.enregistrements[n]) {
+                attendu += "bataille-navale: impossible d'enregistrer " + fichier.first + " : Permission denied\n";
+            }
+            attendu += abandon;
+        } else if (n > 0) {
+            attendu += "bataille-navale: impossible d'enregistrer tc2.txt : No space left on device\n" + abandon;
+        }
     }
     EXPECT_TRUE(memes_octets(attendu, lire_fichier(dossier.parent_path() / "erreurs")));
 
@@ -306,21 +454,15 @@ TEST_P(EnregistrementImpossible, ChaqueEchecEstSignaleEtLaPartieVaJusquALArret) 
 
     const releve r = relever(dossier);
     EXPECT_TRUE(r.restes.empty());
-    if (cas.lecture_seule) {
-        EXPECT_TRUE(r.sauvegarde.empty() && r.intrus.empty()) << "le dossier en lecture seule a changé";
-    } else {
-        // Les flottes ne s'écrivent qu'une fois : leur seul enregistrement a échoué.
-        etat_dossier attendus = partie.etats.back();
-        attendus.erase("grille_j1.txt");
-        attendus.erase("grille_j2.txt");
-        EXPECT_TRUE(r.intrus.empty());
-        EXPECT_EQ(attendus, r.sauvegarde) << decrire(r.sauvegarde);
-    }
+    EXPECT_TRUE(r.intrus.empty());
+    // En lecture seule rien n'a changé ; sur le disque plein, la nouvelle partie reste entière.
+    const etat_dossier attendus = cas.lecture_seule ? etat_dossier{} : etats_possibles(partie)[6].fichiers;
+    EXPECT_EQ(attendus, r.sauvegarde) << decrire(r.sauvegarde);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, EnregistrementImpossible,
-                         ::testing::Values(cas_echec{"dossierEnLectureSeule", true, false, "Permission denied"},
-                                           cas_echec{"disquePlein", false, true, "No space left on device"}),
+                         ::testing::Values(cas_echec{"dossierEnLectureSeule", true, false},
+                                           cas_echec{"disquePlein", false, true}),
                          [](const ::testing::TestParamInfo<cas_echec>& info) { return std::string(info.param.nom); });
 
 }  // namespace

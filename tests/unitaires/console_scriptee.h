@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 #include "jeu/jeu.h"
 #include "plateau/plateau.h"
 

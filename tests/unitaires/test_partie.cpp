@@ -80,8 +80,11 @@ TEST_F(Partie, RegleEtPlacementDesDeuxJoueurs) {
     EXPECT_EQ(1U, occurrences(sortie, "bataille !!")) << "les règles ne sont montrées qu'une fois";
     EXPECT_EQ("TT------CCC-----PPPP" + std::string(44, '-'), lire("grille_j1.txt"));
     EXPECT_EQ(std::string(40, '-') + "----PPPP" + "-----CCC" + "------TT", lire("grille_j2.txt"));
-    // Arrêtée au premier échange : aucun fichier de tirs ni de score.
-    EXPECT_FALSE(fs::exists("tc1.txt"));
+    // Arrêtée au premier échange : la nouvelle partie enregistrée telle que placée.
+    EXPECT_EQ(std::string(64, '-'), lire("grille_j1_tirs.txt"));
+    EXPECT_EQ(std::string(64, '-'), lire("grille_j2_tirs.txt"));
+    EXPECT_EQ("0", lire("tc1.txt"));
+    EXPECT_EQ("0", lire("tc2.txt"));
 }
 
 TEST_F(Partie, RepriseSansSauvegardeLanceUneNouvellePartie) {

@@ -27,7 +27,7 @@ std::string invite(const std::string& navire) {
     return "\n        Entrez les coordonn\xC3\xA9" "es x et y du " + navire + " : \n";
 }
 
-TEST_F(Placement, NeufCasesTapeesLaGrilleRedessineeApresChacuneEtEnregistree) {
+TEST_F(Placement, NeufCasesTapeesLaGrilleRedessineeApresChacuneEtLaPartieEnregistree) {
     // Le Torpilleur aux deux coins, le Croiseur d'un bloc, le Porte-avions en colonne.
     console_scriptee s("1 1\n8 8\n2 1\n2 2 2 3\n5 5\n6 5\n7 5\n4 5\n");
     ASSERT_TRUE(placer_flotte_joueur(e, s.c, joueur::j2));
@@ -48,16 +48,22 @@ TEST_F(Placement, NeufCasesTapeesLaGrilleRedessineeApresChacuneEtEnregistree) {
     attendu += PAUSE + EFFACER;
     EXPECT_EQ(attendu, s.sortie.str());
     EXPECT_EQ(attendu_grille, texte_de(e.grille_j2));
-    EXPECT_EQ(attendu_grille, lire("grille_j2.txt"));
-    EXPECT_FALSE(fs::exists("grille_j1.txt"));
     EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j1));
+    // La flotte du joueur 2 est la dernière : les six fichiers s'écrivent ensemble.
+    EXPECT_EQ(attendu_grille, lire("grille_j2.txt"));
+    EXPECT_EQ(std::string(64, '-'), lire("grille_j1.txt"));
+    EXPECT_EQ(std::string(64, '-'), lire("grille_j1_tirs.txt"));
+    EXPECT_EQ(std::string(64, '-'), lire("grille_j2_tirs.txt"));
+    EXPECT_EQ("0", lire("tc1.txt"));
+    EXPECT_EQ("0", lire("tc2.txt"));
 }
 
 TEST_F(Placement, UneCaseDejaPriseChangeDeLettre) {
     console_scriptee s("1 1\n1 2\n1 2\n1 3\n1 4\n8 1\n8 2\n8 3\n8 4\n");
     ASSERT_TRUE(placer_flotte_joueur(e, s.c, joueur::j1));
     EXPECT_EQ("TCCC----" + std::string(48, '-') + "PPPP----", texte_de(e.grille_j1));
-    EXPECT_EQ(texte_de(e.grille_j1), lire("grille_j1.txt"));
+    // La flotte du joueur 1 n'est pas la dernière : rien n'est encore écrit.
+    EXPECT_TRUE(fs::is_empty("."));
 }
 
 TEST_F(Placement, CoordonneesHorsGrilleRefuseesSansRienEcrire) {
@@ -84,7 +90,12 @@ TEST_P(PlacementRefuse, LaMemeCaseEstRedemandeeSansRienEcrire) {
     const std::string flotte = "TT------CCC-----PPPP" + std::string(44, '-');
     const bool j1 = qui == joueur::j1;
     EXPECT_EQ(flotte, texte_de(j1 ? e.grille_j1 : e.grille_j2));
-    EXPECT_EQ(flotte, lire(j1 ? "grille_j1.txt" : "grille_j2.txt"));
+    // Seule la dernière flotte placée enregistre la partie, entière.
+    if (j1) {
+        EXPECT_FALSE(fs::exists("grille_j1.txt"));
+    } else {
+        EXPECT_EQ(flotte, lire("grille_j2.txt"));
+    }
     EXPECT_EQ(std::string(64, '-'), texte_de(j1 ? e.grille_j2 : e.grille_j1));
 
     grille premiere;
@@ -161,7 +172,7 @@ TEST(FlottePc, LesTiragesSuiventLOrdreLigneColonneDirection) {
     }
 }
 
-TEST_F(Placement, LaFlotteDuPcEstMontreeUneFoisPuisEnregistree) {
+TEST_F(Placement, LaFlotteDuPcEstMontreeUneFoisPuisLaPartieEnregistree) {
     console_scriptee s("", 99);
     placer_flotte_pc(e, s.c);
     EXPECT_TRUE(flotte_valide(e.grille_j2));
@@ -170,6 +181,8 @@ TEST_F(Placement, LaFlotteDuPcEstMontreeUneFoisPuisEnregistree) {
     EXPECT_EQ(texte_de(e.grille_j2), lire("grille_j2.txt"));
     EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j1_tirs));
     EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j2_tirs));
+    EXPECT_EQ(std::string(64, '-'), lire("grille_j1_tirs.txt"));
+    EXPECT_EQ("0", lire("tc2.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "console_scriptee.h"
 
-#include "jeu/textes.h"
+#include "commun/textes.h"
 #include "plateau/plateau.h"
 
 #include <sstream>

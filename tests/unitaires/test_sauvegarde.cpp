@@ -1,6 +1,6 @@
 #include "console_scriptee.h"
 
-#include "jeu/etat_partie.h"
+#include "commun/etat_partie.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <climits>
@@ -148,17 +148,41 @@ TEST_F(Sauvegarde, FinDEchangeQuatreFichiersEtTroisEffacements) {
     e.grille_j2_tirs[63] = 'X';
     e.tc1 = 101;
     e.tc2 = -3;
-    fs::create_directory("tc1.txt.tmp");
     enregistrer_echange(e, s.c);
     EXPECT_EQ(EFFACER + EFFACER + EFFACER, s.sortie.str());
     EXPECT_EQ("O" + std::string(63, '-'), lire("grille_j1_tirs.txt"));
     EXPECT_EQ(std::string(63, '-') + "X", lire("grille_j2_tirs.txt"));
-    EXPECT_FALSE(fs::exists("tc1.txt"));
+    EXPECT_EQ("101", lire("tc1.txt"));
     EXPECT_EQ("-3", lire("tc2.txt"));
-    EXPECT_EQ("bataille-navale: impossible d'enregistrer tc1.txt : Is a directory\n", s.erreurs.str());
+    EXPECT_EQ("", s.erreurs.str());
+}
+
+// Un seul fichier impossible à écrire, et l'échange entier est abandonné : aucun des
+// quatre n'est remplacé, aucun temporaire ne reste, chaque échec est dit, puis l'abandon.
+TEST_F(Sauvegarde, UnEchecDansUnEchangeNeRemplaceAucunDesQuatre) {
+    console_scriptee s;
+    etat_partie e;
+    remplir_grille(e.grille_j1_tirs);
+    remplir_grille(e.grille_j2_tirs);
+    e.grille_j1_tirs[0] = 'O';
+    e.tc1 = 101;
+    e.tc2 = 7;
+    for (const char* nom : {"grille_j1_tirs.txt", "grille_j2_tirs.txt", "tc1.txt", "tc2.txt"}) ecrire_dans(nom, "ancien");
+    fs::create_directory("tc1.txt.tmp");
+    fs::create_directory("grille_j2_tirs.txt.tmp");
+    enregistrer_echange(e, s.c);
+    EXPECT_EQ(EFFACER + EFFACER + EFFACER, s.sortie.str());
+    for (const char* nom : {"grille_j1_tirs.txt", "grille_j2_tirs.txt", "tc1.txt", "tc2.txt"}) {
+        EXPECT_EQ("ancien", lire(nom)) << nom;
+    }
+    EXPECT_EQ("bataille-navale: impossible d'enregistrer grille_j2_tirs.txt : Is a directory\n"
+              "bataille-navale: impossible d'enregistrer tc1.txt : Is a directory\n"
+              "bataille-navale: \xC3\xA9" "change non enregistr\xC3\xA9, la sauvegarde reste celle de "
+              "l'\xC3\xA9" "change pr\xC3\xA9" "c\xC3\xA9" "dent\n",
+              s.erreurs.str());
     int fichiers = 0;
     for (const fs::directory_entry& f : fs::directory_iterator(".")) fichiers += f.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(3, fichiers) << "aucun fichier temporaire ne reste";
+    EXPECT_EQ(4, fichiers) << "aucun fichier temporaire ne reste";
 }
 
 // La reprise : tout est relu d'abord, puis montré, ou rien n'est pris.

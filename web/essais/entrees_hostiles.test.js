@@ -13,9 +13,10 @@ const { FLOTTE_J1, FLOTTE_J2 } = o;
 const ECHANGE_ET_ARRET = ['8 8', '1 1', '99 1'];
 const PARTIE = ['0', 'Ana', 'Bea', '0', ...FLOTTE_J1, ...FLOTTE_J2, ...ECHANGE_ET_ARRET].join('\n') + '\n';
 const SIX_FICHIERS = ['grille_j1.txt', 'grille_j2.txt', 'grille_j1_tirs.txt', 'grille_j2_tirs.txt', 'tc1.txt', 'tc2.txt'];
-// Les trois moments de sauvegarde de PARTIE (deux flottes, un échange) : chacun est une transaction,
-// et l'échec de celle de l'échange est dit au renommage qui la déclenche, le dernier (tc2.txt).
-const TROIS_MOMENTS = ['grille_j1.txt', 'grille_j2.txt', 'tc2.txt'];
+const QUATRE_FICHIERS = ['grille_j1_tirs.txt', 'grille_j2_tirs.txt', 'tc1.txt', 'tc2.txt'];
+// Les deux moments de sauvegarde de PARTIE, chacun une transaction : la nouvelle partie entière
+// (six fichiers), puis l'échange (quatre). Une transaction manquée, et chacun de ses fichiers l'est.
+const DEUX_MOMENTS = [...SIX_FICHIERS, ...QUATRE_FICHIERS];
 
 async function charger(onglet) {
   await onglet.page.goto(session.adresse);
@@ -158,7 +159,7 @@ test('stockage plein : chaque moment de sauvegarde manqué paraît dans le termi
   assert.match(await o.ecran(page), /^bataille-navale: impossible d'enregistrer grille_j2.txt : No space left on device$/m);
   const fin = await o.jouer(page, PARTIE.split('\n').slice(placements).join('\n'), { depuis: e });
   assert.equal(fin.phase, 'finie');
-  await memesOctetsQuePartube(page, PARTIE, { erreurs: lignesDEchec(TROIS_MOMENTS, 'No space left on device') });
+  await memesOctetsQuePartube(page, PARTIE, { erreurs: lignesDEchec(DEUX_MOMENTS, 'No space left on device') });
   assert.deepEqual(await o.fichiersEnregistres(page), {});
   await onglet.contexte.close();
 });
@@ -188,7 +189,7 @@ test('stockage plein au milieu d\'une partie : la sauvegarde reste celle de l\'�
   const fin = await o.jouer(page, reprise);
   assert.equal(fin.phase, 'finie');
   assert.equal((await o.octetsEcrits(page, 'erreurs')).toString('utf8'),
-    lignesDEchec(['tc2.txt'], 'No space left on device'));
+    lignesDEchec(QUATRE_FICHIERS, 'No space left on device'));
   assert.match((await o.octetsEcrits(page)).toString('utf8'), /\n {8}PARTIE STOPPEE\n$/);
   assert.deepEqual(await o.fichiersEnregistres(page), avant);
   await onglet.contexte.close();
@@ -206,7 +207,7 @@ test('stockage refusé par le navigateur : la page le dit, la partie se joue, ch
   await charger(onglet);
   const fin = await o.jouer(page, PARTIE);
   assert.equal(fin.phase, 'finie');
-  await memesOctetsQuePartube(page, PARTIE, { erreurs: lignesDEchec(TROIS_MOMENTS, 'I/O error') });
+  await memesOctetsQuePartube(page, PARTIE, { erreurs: lignesDEchec(DEUX_MOMENTS, 'I/O error') });
   assert.equal(await page.evaluate(() => pageDuJeu.stockage), 'refusé');
   assert.match(await page.$eval('#stockage', (p) => p.textContent), /refuse le stockage/);
   assert.equal(await page.$eval('#message', (m) => m.textContent), 'La partie est terminée.');

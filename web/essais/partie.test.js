@@ -122,9 +122,10 @@ test('une partie à deux au clavier, arrêtée par 99, puis reprise après recha
     'tc2.txt': '0',
   });
 
-  // Un moment de sauvegarde, une transaction : chaque flotte, puis l'échange et ses quatre fichiers.
+  // Un moment de sauvegarde, une transaction : la nouvelle partie entière, puis l'échange.
   const transactions = (await page.evaluate(() => window.transactions)).map((ecrits) => ecrits.sort());
-  assert.deepEqual(transactions, [['grille_j1.txt'], ['grille_j1.txt', 'grille_j2.txt'], Object.keys(enregistres).sort()]);
+  const six = Object.keys(enregistres).sort();
+  assert.deepEqual(transactions, [six, six]);
 
   // Le bouton recharge la page ; répondre 1 reprend : grilles et scores enregistrés.
   await Promise.all([page.waitForNavigation(), page.click('#relancer')]);

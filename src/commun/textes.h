@@ -65,5 +65,8 @@ inline constexpr const char SAUVEGARDE_INCOMPLETE[] =
 
 // Sur la sortie d'erreur, quand un fichier ne peut pas être enregistré.
 inline constexpr const char PREFIXE_ECHEC_ENREGISTREMENT[] = "bataille-navale: impossible d'enregistrer ";
+// Puis, quand un échec fait abandonner un enregistrement de plusieurs fichiers :
+inline constexpr const char ECHANGE_NON_ENREGISTRE[] =
+    "bataille-navale: échange non enregistré, la sauvegarde reste celle de l'échange précédent";
 
 }  // namespace textes
