@@ -105,6 +105,12 @@ void attendre_touche(console& c) {
 void effacer_par_sequence(console& c) { c.sortie << SEQUENCE_EFFACER << std::flush; }
 void ecrire_invite_pause(console& c) { c.sortie << INVITE_PAUSE << std::flush; }
 
+void pause_par_touche(console& c) {
+    ecrire_invite_pause(c);
+    lire_touche();
+    c.sortie << '\n';
+}
+
 lecture lire_entier(console& c, int& variable) {
     c.sortie.flush();
     std::istream& entree = c.entree;

@@ -2,9 +2,9 @@
 //
 // Le reste du jeu n'inclut jamais d'en-tête de plateforme : la partie commune
 // (console.cpp) lit et écrit les flux donnés, la partie propre à la plateforme
-// (console_posix.cpp ou console_windows.cpp, choisie par CMake) efface l'écran,
-// attend une touche et synchronise le dossier ; les fichiers de sauvegarde ont leur
-// propre interface (fichiers.h).
+// (console_posix.cpp, console_windows.cpp ou console_web.cpp, choisie par CMake) efface
+// l'écran, attend une touche et synchronise le dossier ; les fichiers de sauvegarde ont
+// leur propre interface (fichiers.h).
 #pragma once
 
 #include <cstddef>

@@ -35,11 +35,7 @@ void preparer_flux_standard() {}
 
 void effacer_terminal(console& c) { effacer_par_sequence(c); }
 
-void pause_terminal(console& c) {
-    ecrire_invite_pause(c);
-    lire_touche();
-    c.sortie << '\n';
-}
+void pause_terminal(console& c) { pause_par_touche(c); }
 
 void lire_touche() {
     if (tcgetattr(STDIN_FILENO, &mode_sauve) != 0) return;

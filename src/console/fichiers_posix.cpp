@@ -105,9 +105,16 @@ void remplacer_fichiers(const char* const temporaires[], const char* const noms[
     sigset_t anciens;
     sigprocmask(SIG_BLOCK, &signaux, &anciens);
     for (int i = 0; i < nombre; ++i) erreurs[i] = std::rename(temporaires[i], noms[i]) == 0 ? 0 : errno;
-    synchroniser_dossier();
     for (int i = 0; i < nombre; ++i) {
         if (erreurs[i] != 0) unlink(temporaires[i]);
+    }
+    // Un dossier qui ne se synchronise pas (dans la page web, un stockage plein ou refusé) :
+    // aucun renommage n'est sûr de durer, chacun est dit manqué plutôt que réussi.
+    if (!synchroniser_dossier()) {
+        const int erreur = errno;
+        for (int i = 0; i < nombre; ++i) {
+            if (erreurs[i] == 0) erreurs[i] = erreur;
+        }
     }
     // Un signal arrivé pendant ce temps part ici, sur une sauvegarde entière.
     sigprocmask(SIG_SETMASK, &anciens, nullptr);

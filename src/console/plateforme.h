@@ -4,7 +4,7 @@
 
 struct console;
 
-// Fournies par console_posix.cpp ou console_windows.cpp.
+// Fournies par console_posix.cpp, console_windows.cpp ou console_web.cpp.
 void effacer_terminal(console& c);
 void pause_terminal(console& c);
 void lire_touche();
@@ -15,6 +15,8 @@ bool synchroniser_dossier();
 // Fournies par console.cpp.
 void effacer_par_sequence(console& c);
 void ecrire_invite_pause(console& c);
+// L'invite, une touche lue par lire_touche(), puis le saut de ligne : la pause d'un terminal POSIX.
+void pause_par_touche(console& c);
 
 // Fournie par fichiers_posix.cpp, pour les plateformes POSIX seulement : pousse un
 // fichier ou un dossier ouvert jusqu'au disque lui-même.

@@ -1,0 +1,159 @@
+// La console dans une page web (Emscripten).
+//
+// Dans la page, web/page.js fournit Module.terminalDeLaPage : un terminal xterm.js qui
+// se conduit comme un terminal POSIX (lignes éditées avec écho, touche lue sans écho).
+// Les flux standard y sont branchés ici, et les sauvegardes vivent dans IndexedDB
+// (IDBFS monté sur le dossier courant). Sans page (sous node, pour les tests), le jeu
+// garde les flux et le dossier du processus, comme un programme POSIX lancé par tube.
+#include "console/console.h"
+
+#include "console/plateforme.h"
+
+#include <cerrno>
+#include <iostream>
+#include <streambuf>
+
+#include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+const bool CONSOLE_UTF8 = true;
+
+namespace {
+
+// clang-format off
+EM_JS(int, page_presente, (), {
+    return Module.terminalDeLaPage ? 1 : 0;
+});
+
+// flux : 1 la sortie standard, 2 la sortie d'erreur ; les octets sont copiés tels quels.
+EM_JS(void, ecrire_dans_la_page, (const char* octets, int taille, int flux), {
+    Module.terminalDeLaPage.ecrire(HEAPU8.slice(octets, octets + taille), flux);
+});
+
+// Une ligne complète (ou ce qui reste avant la fin de l'entrée), au plus taille octets ;
+// 0 à la fin de l'entrée.
+EM_ASYNC_JS(int, lire_dans_la_page, (char* tampon, int taille), {
+    const octets = await Module.terminalDeLaPage.lireLigne(taille);
+    HEAPU8.set(octets, tampon);
+    return octets.length;
+});
+
+EM_ASYNC_JS(void, touche_dans_la_page, (), {
+    await Module.terminalDeLaPage.lireTouche();
+});
+
+// Le dossier de la partie dans IndexedDB : créé, monté puis relu avant la première question.
+// Un stockage refusé laisse le dossier en mémoire seulement : la partie se joue quand même.
+EM_ASYNC_JS(void, monter_stockage, (const char* dossier), {
+    const chemin = UTF8ToString(dossier);
+    FS.mkdir(chemin);
+    FS.mount(IDBFS, {}, chemin);
+    FS.chdir(chemin);
+    await Module.terminalDeLaPage.relireStockage(FS, chemin);
+});
+
+// Tout le dossier écrit dans IndexedDB en une seule transaction, tout ou rien ;
+// 0, ou l'erreur à donner à errno.
+EM_ASYNC_JS(int, enregistrer_stockage, (const char* dossier, int plein, int refuse), {
+    return await Module.terminalDeLaPage.ecrireStockage(FS, IDBFS, UTF8ToString(dossier), plein, refuse);
+});
+
+// clang-format on
+
+constexpr const char* DOSSIER_DE_LA_PARTIE = "/bataille-navale";
+constexpr int TAILLE_TAMPON = 4096;
+
+// La sortie vers le terminal de la page, vidée à chaque flush (le jeu vide avant chaque lecture).
+class tampon_vers_la_page : public std::streambuf {
+public:
+    explicit tampon_vers_la_page(int flux) : flux_(flux) { setp(tampon_, tampon_ + TAILLE_TAMPON); }
+
+protected:
+    int_type overflow(int_type car) override {
+        vider();
+        if (!traits_type::eq_int_type(car, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(car);
+            pbump(1);
+        }
+        return traits_type::not_eof(car);
+    }
+    int sync() override {
+        vider();
+        return 0;
+    }
+
+private:
+    void vider() {
+        const int taille = static_cast<int>(pptr() - pbase());
+        if (taille > 0) ecrire_dans_la_page(pbase(), taille, flux_);
+        setp(tampon_, tampon_ + TAILLE_TAMPON);
+    }
+    int flux_;
+    char tampon_[TAILLE_TAMPON];
+};
+
+// L'entrée depuis le terminal de la page : une ligne validée par Entrée à la fois, comme
+// un terminal POSIX en mode canonique.
+class tampon_depuis_la_page : public std::streambuf {
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        const int lus = lire_dans_la_page(tampon_, TAILLE_TAMPON);
+        if (lus <= 0) return traits_type::eof();
+        setg(tampon_, tampon_, tampon_ + lus);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    char tampon_[TAILLE_TAMPON];
+};
+
+bool dans_la_page() {
+    static const bool presente = page_presente() != 0;
+    return presente;
+}
+
+}  // namespace
+
+void preparer_flux_standard() {
+    if (!dans_la_page()) return;
+    static tampon_vers_la_page sortie(1);
+    static tampon_vers_la_page erreurs(2);
+    static tampon_depuis_la_page entree;
+    std::cout.rdbuf(&sortie);
+    std::cerr.rdbuf(&erreurs);
+    std::cin.rdbuf(&entree);
+    monter_stockage(DOSSIER_DE_LA_PARTIE);
+}
+
+void effacer_terminal(console& c) { effacer_par_sequence(c); }
+
+void pause_terminal(console& c) { pause_par_touche(c); }
+
+void lire_touche() {
+    if (dans_la_page()) touche_dans_la_page();
+}
+
+// Le terminal de la page est le seul terminal : sous node, les flux sont des fichiers ou des tubes.
+bool entree_est_terminal() { return dans_la_page(); }
+bool sortie_est_terminal() { return dans_la_page(); }
+
+// Le dossier de la partie écrit dans IndexedDB, en une transaction, après les renommages d'un
+// moment de sauvegarde ; sous node, le vrai dossier poussé sur le disque. Les fichiers, eux,
+// passent par fichiers_posix.cpp, dont le fsync est celui de web/synchronisation.js.
+bool synchroniser_dossier() {
+    if (dans_la_page()) {
+        const int erreur = enregistrer_stockage(DOSSIER_DE_LA_PARTIE, ENOSPC, EIO);
+        if (erreur == 0) return true;
+        errno = erreur;
+        return false;
+    }
+    const int dossier = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dossier < 0) return false;
+    const bool pousse = pousser_sur_disque(dossier);
+    const int erreur = errno;
+    close(dossier);
+    errno = erreur;
+    return pousse;
+}

@@ -1,0 +1,19 @@
+// Bibliothèque JavaScript liée au jeu par Emscripten (--js-library) : fsync(), que le jeu
+// appelle sur chaque fichier écrit avant de le renommer.
+//
+// Sous Asyncify, le fsync d'Emscripten réécrirait tout IndexedDB à chaque fichier, fichiers
+// temporaires compris, et sous NODERAWFS il échoue. Dans la page, un fichier reste donc en
+// mémoire jusqu'à la synchronisation du dossier, en fin de moment de sauvegarde
+// (console_web.cpp) ; sous node, c'est le vrai fsync du système.
+mergeInto(LibraryManager.library, {
+  fd_sync: function (fd) {
+#if NODERAWFS
+    try {
+      fs.fsyncSync(FS.getStream(fd).nfd);
+    } catch (e) {
+      return {{{ cDefine('EIO') }}};
+    }
+#endif
+    return 0;
+  },
+});
