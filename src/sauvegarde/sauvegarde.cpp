@@ -57,14 +57,18 @@ bool enregistrer(const fichier_a_ecrire fichiers[], int nombre, std::ostream& er
     }
     deverrouiller_dossier(verrou);
 
-    bool tout = true;
+    int remplaces = 0;
     for (int i = 0; i < nombre; ++i) {
-        if (echecs[i] == 0) continue;
-        signaler_echec(vers[i], echecs[i], erreurs);
-        tout = false;
+        if (echecs[i] == 0) {
+            ++remplaces;
+        } else {
+            signaler_echec(vers[i], echecs[i], erreurs);
+        }
     }
-    if (!prets && nombre > 1) erreurs << composer(textes::ECHANGE_NON_ENREGISTRE) << '\n';
-    return tout;
+    // Abandonné avant les renommages, ou aucun renommage qui tienne (un dossier ou un stockage
+    // qui ne se synchronise pas) : la sauvegarde reste celle d'avant.
+    if (nombre > 1 && (!prets || remplaces == 0)) erreurs << composer(textes::ECHANGE_NON_ENREGISTRE) << '\n';
+    return remplaces == nombre;
 }
 
 std::string_view contenu_grille(const grille& g) { return {g.data(), g.size()}; }

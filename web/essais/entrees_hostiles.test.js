@@ -16,7 +16,7 @@ const SIX_FICHIERS = ['grille_j1.txt', 'grille_j2.txt', 'grille_j1_tirs.txt', 'g
 const QUATRE_FICHIERS = ['grille_j1_tirs.txt', 'grille_j2_tirs.txt', 'tc1.txt', 'tc2.txt'];
 // Les deux moments de sauvegarde de PARTIE, chacun une transaction : la nouvelle partie entière
 // (six fichiers), puis l'échange (quatre). Une transaction manquée, et chacun de ses fichiers l'est.
-const DEUX_MOMENTS = [...SIX_FICHIERS, ...QUATRE_FICHIERS];
+const DEUX_MOMENTS = [SIX_FICHIERS, QUATRE_FICHIERS];
 
 async function charger(onglet) {
   await onglet.page.goto(session.adresse);
@@ -139,8 +139,10 @@ test('un très long collage est coupé comme par un terminal, et des lignes coll
   await onglet.contexte.close();
 });
 
-function lignesDEchec(noms, raison) {
-  return noms.map((nom) => `bataille-navale: impossible d'enregistrer ${nom} : ${raison}\n`).join('');
+// Pour chaque moment manqué : une ligne par fichier, puis celle qui dit l'échange non enregistré.
+function lignesDEchec(moments, raison) {
+  return moments.map((noms) => noms.map((nom) => `bataille-navale: impossible d'enregistrer ${nom} : ${raison}\n`).join('') +
+    'bataille-navale: échange non enregistré, la sauvegarde reste celle de l\'échange précédent\n').join('');
 }
 
 async function quota(page, octets) {
@@ -189,7 +191,7 @@ test('stockage plein au milieu d\'une partie : la sauvegarde reste celle de l\'�
   const fin = await o.jouer(page, reprise);
   assert.equal(fin.phase, 'finie');
   assert.equal((await o.octetsEcrits(page, 'erreurs')).toString('utf8'),
-    lignesDEchec(QUATRE_FICHIERS, 'No space left on device'));
+    lignesDEchec([QUATRE_FICHIERS], 'No space left on device'));
   assert.match((await o.octetsEcrits(page)).toString('utf8'), /\n {8}PARTIE STOPPEE\n$/);
   assert.deepEqual(await o.fichiersEnregistres(page), avant);
   await onglet.contexte.close();
