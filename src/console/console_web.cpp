@@ -8,6 +8,7 @@
 #include "console/console.h"
 
 #include "console/plateforme.h"
+#include "console/tampon_de_sortie.h"
 
 #include <cerrno>
 #include <iostream>
@@ -65,32 +66,15 @@ constexpr const char* DOSSIER_DE_LA_PARTIE = "/bataille-navale";
 constexpr int TAILLE_TAMPON = 4096;
 
 // La sortie vers le terminal de la page, vidée à chaque flush (le jeu vide avant chaque lecture).
-class tampon_vers_la_page : public std::streambuf {
+class tampon_vers_la_page : public tampon_de_sortie {
 public:
-    explicit tampon_vers_la_page(int flux) : flux_(flux) { setp(tampon_, tampon_ + TAILLE_TAMPON); }
+    explicit tampon_vers_la_page(int flux) : flux_(flux) {}
 
 protected:
-    int_type overflow(int_type car) override {
-        vider();
-        if (!traits_type::eq_int_type(car, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(car);
-            pbump(1);
-        }
-        return traits_type::not_eof(car);
-    }
-    int sync() override {
-        vider();
-        return 0;
-    }
+    void envoyer(const char* octets, int longueur) override { ecrire_dans_la_page(octets, longueur, flux_); }
 
 private:
-    void vider() {
-        const int taille = static_cast<int>(pptr() - pbase());
-        if (taille > 0) ecrire_dans_la_page(pbase(), taille, flux_);
-        setp(tampon_, tampon_ + TAILLE_TAMPON);
-    }
     int flux_;
-    char tampon_[TAILLE_TAMPON];
 };
 
 // L'entrée depuis le terminal de la page : une ligne validée par Entrée à la fois, comme

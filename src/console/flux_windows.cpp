@@ -7,6 +7,7 @@
 // ReadConsoleW rend ce que le joueur a tapé, remis dans la même page 850 : un pseudonyme
 // accentué revient à l'écran tel qu'il a été tapé.
 #include "console/console.h"
+#include "console/tampon_de_sortie.h"
 
 #include <iostream>
 #include <streambuf>
@@ -25,10 +26,9 @@ bool est_console(HANDLE h) {
 }
 
 // Un tampon de flux qui prend la place de celui de cout ou de cerr le temps du processus.
-class sortie_console : public std::streambuf {
+class sortie_console : public tampon_de_sortie {
 public:
     sortie_console(std::ostream& flux, HANDLE h) : flux_(flux), ancien_(flux.rdbuf()), console_(h) {
-        setp(octets_, octets_ + TAILLE_TAMPON);
         flux_.rdbuf(this);
     }
     // Le flux standard survit à ce tampon : il retrouve le sien avant la fin du processus.
@@ -40,27 +40,11 @@ public:
     sortie_console& operator=(const sortie_console&) = delete;
 
 protected:
-    int_type overflow(int_type car) override {
-        vider();
-        if (!traits_type::eq_int_type(car, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(car);
-            pbump(1);
-        }
-        return traits_type::not_eof(car);
-    }
-    int sync() override {
-        vider();
-        return 0;
-    }
-
-private:
-    void vider() {
-        const int longueur = static_cast<int>(pptr() - pbase());
-        if (longueur == 0) return;
-        wchar_t larges[TAILLE_TAMPON];
-        const int n = MultiByteToWideChar(PAGE_DU_JEU, 0, pbase(), longueur, larges, TAILLE_TAMPON);
+    void envoyer(const char* octets, int longueur) override {
+        wchar_t larges[TAILLE_BLOC];
+        const int n = MultiByteToWideChar(PAGE_DU_JEU, 0, octets, longueur, larges, TAILLE_BLOC);
         // CR LF, comme le runtime C l'écrit en mode texte.
-        wchar_t ecran[2 * TAILLE_TAMPON];
+        wchar_t ecran[2 * TAILLE_BLOC];
         DWORD total = 0;
         for (int i = 0; i < n; ++i) {
             if (larges[i] == L'\n') ecran[total++] = L'\r';
@@ -71,13 +55,12 @@ private:
             if (!WriteConsoleW(console_, ecran + fait, total - fait, &ecrits, nullptr) || ecrits == 0) break;
             fait += ecrits;
         }
-        setp(octets_, octets_ + TAILLE_TAMPON);
     }
 
+private:
     std::ostream& flux_;
     std::streambuf* ancien_;
     HANDLE console_;
-    char octets_[TAILLE_TAMPON];
 };
 
 // La ligne que la console a laissé taper et corriger, jusqu'à Entrée.
