@@ -55,11 +55,12 @@ done
 
 # La seconde partie remplace les six fichiers (une nouvelle partie les écrit tous).
 jouer "$essai/jeu"
-[ "$(attributs grille_j2.txt)" = AH ] || echec "grille_j2.txt remplacé : attributs « $(attributs grille_j2.txt) » au lieu de « AH »"
-[ "$(attributs tc1.txt)" = AHS ] || echec "tc1.txt remplacé : attributs « $(attributs tc1.txt) » au lieu de « AHS »"
-for f in grille_j1.txt grille_j1_tirs.txt grille_j2_tirs.txt tc2.txt; do
-  [ "$(attributs "$f")" = A ] || echec "$f remplacé : attributs « $(attributs "$f") » au lieu de « A »"
-done
+attendu() {
+  [ "$(attributs "$1")" = "$2" ] || echec "$1 remplacé : attributs « $(attributs "$1") » au lieu de « $2 »"
+}
+attendu grille_j2.txt AH
+attendu tc1.txt AHS
+for f in grille_j1.txt grille_j1_tirs.txt grille_j2_tirs.txt tc2.txt; do attendu "$f" A; done
 # Une liste de contrôle d'accès que personne n'a changée n'est pas reposée : sous Wine, la
 # reposer changerait le mode (0644 y deviendrait 0775).
 for f in "${six[@]}"; do
