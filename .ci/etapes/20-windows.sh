@@ -58,6 +58,9 @@ echo "--- préfixe Wine prêt en $(( $(date +%s) - debut_wine )) s"
 # passent par des fichiers et par des tubes : le jeu doit s'y conduire comme sans console.
 cmake --workflow --preset windows-sous-wine
 
+# Un fichier de sauvegarde remplacé garde ses attributs ; un fichier neuf, les droits par défaut.
+bash tests/windows/droits_sous_wine.sh "$exe" build-windows/essai-droits
+
 # 4. Au clavier, dans une console Wine sur le pseudo-terminal de tmux, lue à l'écran : la page
 # de code de Wine, puis les quatre qu'un joueur peut avoir, et la fin de l'entrée par Ctrl-Z,
 # en même temps.

@@ -5,11 +5,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include <io.h>
 #include <windows.h>
+// Après windows.h, dont il a besoin.
+#include <aclapi.h>
 
 namespace {
 
@@ -102,6 +105,79 @@ std::wstring nom_du_verrou() {
     return L"Local\\bataille-navale " + chemin;
 }
 
+// Ce qui tient lieu de droits à un fichier de sauvegarde : sa liste de contrôle d'accès,
+// son groupe et ceux de ses attributs qu'un joueur a pu poser.
+struct droits_windows {
+    PSECURITY_DESCRIPTOR descripteur = nullptr;  // à rendre par LocalFree
+    PACL dacl = nullptr;
+    PSID groupe = nullptr;
+    bool protegee = false;  // la liste n'hérite pas de celle du dossier
+    DWORD attributs = 0;
+};
+
+// « Lecture seule » n'est pas repris : un fichier en lecture seule refuse d'être remplacé,
+// et c'est ce refus qui doit être signalé, pas contourné.
+constexpr DWORD ATTRIBUTS_REPRIS =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Les droits de nom, lus sur le fichier ouvert sans suivre de lien ; rien pour un nom
+// absent, un dossier ou un lien : le fichier neuf garde alors la sécurité par défaut.
+bool lire_droits(const char* nom, droits_windows& droits) {
+    HANDLE ancien = CreateFileA(nom, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (ancien == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION infos = {};
+    bool lu = GetFileInformationByHandle(ancien, &infos) &&
+              (infos.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+              GetSecurityInfo(ancien, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, nullptr,
+                              &droits.groupe, &droits.dacl, nullptr, &droits.descripteur) == ERROR_SUCCESS;
+    CloseHandle(ancien);
+    if (!lu) return false;
+    SECURITY_DESCRIPTOR_CONTROL controle = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(droits.descripteur, &controle, &revision)) {
+        droits.protegee = (controle & SE_DACL_PROTECTED) != 0;
+    }
+    droits.attributs = infos.dwFileAttributes & ATTRIBUTS_REPRIS;
+    return true;
+}
+
+bool memes_listes(const ACL* a, const ACL* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return a->AclSize == b->AclSize && std::memcmp(a, b, a->AclSize) == 0;
+}
+
+// Comme fchmod et fchown sous POSIX : un refus ne touche pas au contenu, l'enregistrement continue.
+void reprendre_droits(HANDLE fichier, const droits_windows& droits) {
+    const SECURITY_INFORMATION heritage =
+        droits.protegee ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    // Seule une liste qui diffère de celle que le fichier neuf a reçue est reprise : Wine
+    // traduit une liste posée en bits de mode, avec perte (0644 y deviendrait 0775).
+    droits_windows neuf;
+    const bool neuf_lu = GetSecurityInfo(fichier, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                         &neuf.dacl, nullptr, &neuf.descripteur) == ERROR_SUCCESS;
+    const bool deja_la = neuf_lu && memes_listes(neuf.dacl, droits.dacl);
+    LocalFree(neuf.descripteur);
+    if (droits.dacl != nullptr && !deja_la) {
+        SetSecurityInfo(fichier, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | heritage, nullptr, nullptr, droits.dacl,
+                        nullptr);
+    }
+    // Changer le groupe demande un accès que le créateur n'a pas toujours : il est demandé à part.
+    if (droits.groupe != nullptr) {
+        HANDLE proprietaire = ReOpenFile(fichier, WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         FILE_FLAG_OPEN_REPARSE_POINT);
+        if (proprietaire != INVALID_HANDLE_VALUE) {
+            SetSecurityInfo(proprietaire, SE_FILE_OBJECT, GROUP_SECURITY_INFORMATION, nullptr, droits.groupe, nullptr,
+                            nullptr);
+            CloseHandle(proprietaire);
+        }
+    }
+    // Zéro laisserait les attributs tels quels : « normal » les efface tous.
+    FILE_BASIC_INFO base = {};
+    base.FileAttributes = droits.attributs != 0 ? droits.attributs : FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(fichier, FileBasicInfo, &base, sizeof base);
+}
+
 }  // namespace
 
 verrou_dossier verrouiller_dossier(bool) {
@@ -127,12 +203,15 @@ void deverrouiller_dossier(verrou_dossier& verrou) {
     verrou.poignee = -1;
 }
 
-bool ecrire_fichier_neuf(const char* temporaire, const char*, std::string_view contenu) {
+bool ecrire_fichier_neuf(const char* temporaire, const char* nom, std::string_view contenu) {
     // Un lien ou un ancien fichier à ce nom est retiré, jamais rouvert.
     if (!DeleteFileA(temporaire) && GetLastError() != ERROR_FILE_NOT_FOUND) return echouer();
-    HANDLE fichier = CreateFileA(temporaire, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE fichier = CreateFileA(temporaire, GENERIC_WRITE | READ_CONTROL | WRITE_DAC, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (fichier == INVALID_HANDLE_VALUE) return echouer();
+    droits_windows droits;
+    if (lire_droits(nom, droits)) reprendre_droits(fichier, droits);
+    LocalFree(droits.descripteur);
     bool ecrit = tout_ecrire(fichier, contenu) && FlushFileBuffers(fichier);
     DWORD erreur = ecrit ? 0 : GetLastError();
     if (!CloseHandle(fichier) && ecrit) {
