@@ -275,7 +275,10 @@
           lecteurTouche = rendre;
         });
       },
-      async relireStockage(FS, chemin) {
+    },
+    // Les sauvegardes, dans IndexedDB (voir fichiers/stockage_web.cpp).
+    stockageDeLaPage: {
+      async relire(FS, chemin) {
         try {
           await avecDelai(enPromesse((rappel) => FS.syncfs(true, rappel)));
           page.stockage = 'relu';
@@ -284,7 +287,7 @@
         }
       },
       // 0, ou le code errno du jeu : plein quand le quota est dépassé, refuse sinon.
-      async ecrireStockage(FS, IDBFS, chemin, plein, refuse) {
+      async ecrire(FS, IDBFS, chemin, plein, refuse) {
         try {
           await avecDelai(ecrireDossier(FS, IDBFS, chemin));
           return 0;

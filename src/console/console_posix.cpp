@@ -7,7 +7,6 @@
 #include <csignal>
 #include <ostream>
 
-#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -72,11 +71,3 @@ void lire_touche() {
 
 bool entree_est_terminal() { return isatty(STDIN_FILENO) == 1; }
 bool sortie_est_terminal() { return isatty(STDOUT_FILENO) == 1; }
-
-bool synchroniser_dossier() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool fait = pousser_sur_disque(fd);
-    close(fd);
-    return fait;
-}

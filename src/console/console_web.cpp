@@ -2,21 +2,18 @@
 //
 // Dans la page, web/page.js fournit Module.terminalDeLaPage : un terminal xterm.js qui
 // se conduit comme un terminal POSIX (lignes éditées avec écho, touche lue sans écho).
-// Les flux standard y sont branchés ici, et les sauvegardes vivent dans IndexedDB
-// (IDBFS monté sur le dossier courant). Sans page (sous node, pour les tests), le jeu
-// garde les flux et le dossier du processus, comme un programme POSIX lancé par tube.
+// Les flux standard y sont branchés ici (les sauvegardes, elles, sont dans
+// fichiers/stockage_web.cpp). Sans page (sous node, pour les tests), le jeu garde les
+// flux du processus, comme un programme POSIX lancé par tube.
 #include "console/console.h"
 
 #include "console/plateforme.h"
 #include "console/tampon_de_sortie.h"
 
-#include <cerrno>
 #include <iostream>
 #include <streambuf>
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 const bool CONSOLE_UTF8 = true;
 
@@ -44,25 +41,8 @@ EM_ASYNC_JS(void, touche_dans_la_page, (), {
     await Module.terminalDeLaPage.lireTouche();
 });
 
-// Le dossier de la partie dans IndexedDB : créé, monté puis relu avant la première question.
-// Un stockage refusé laisse le dossier en mémoire seulement : la partie se joue quand même.
-EM_ASYNC_JS(void, monter_stockage, (const char* dossier), {
-    const chemin = UTF8ToString(dossier);
-    FS.mkdir(chemin);
-    FS.mount(IDBFS, {}, chemin);
-    FS.chdir(chemin);
-    await Module.terminalDeLaPage.relireStockage(FS, chemin);
-});
-
-// Tout le dossier écrit dans IndexedDB en une seule transaction, tout ou rien ;
-// 0, ou l'erreur à donner à errno.
-EM_ASYNC_JS(int, enregistrer_stockage, (const char* dossier, int plein, int refuse), {
-    return await Module.terminalDeLaPage.ecrireStockage(FS, IDBFS, UTF8ToString(dossier), plein, refuse);
-});
-
 // clang-format on
 
-constexpr const char* DOSSIER_DE_LA_PARTIE = "/bataille-navale";
 constexpr int TAILLE_TAMPON = 4096;
 
 // La sortie vers le terminal de la page, vidée à chaque flush (le jeu vide avant chaque lecture).
@@ -108,7 +88,6 @@ void preparer_flux_standard() {
     std::cout.rdbuf(&sortie);
     std::cerr.rdbuf(&erreurs);
     std::cin.rdbuf(&entree);
-    monter_stockage(DOSSIER_DE_LA_PARTIE);
 }
 
 void effacer_terminal(console& c) { effacer_par_sequence(c); }
@@ -122,22 +101,3 @@ void lire_touche() {
 // Le terminal de la page est le seul terminal : sous node, les flux sont des fichiers ou des tubes.
 bool entree_est_terminal() { return dans_la_page(); }
 bool sortie_est_terminal() { return dans_la_page(); }
-
-// Le dossier de la partie écrit dans IndexedDB, en une transaction, après les renommages d'un
-// moment de sauvegarde ; sous node, le vrai dossier poussé sur le disque. Les fichiers, eux,
-// passent par fichiers_posix.cpp, dont le fsync est celui de web/synchronisation.js.
-bool synchroniser_dossier() {
-    if (dans_la_page()) {
-        const int erreur = enregistrer_stockage(DOSSIER_DE_LA_PARTIE, ENOSPC, EIO);
-        if (erreur == 0) return true;
-        errno = erreur;
-        return false;
-    }
-    const int dossier = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dossier < 0) return false;
-    const bool pousse = pousser_sur_disque(dossier);
-    const int erreur = errno;
-    close(dossier);
-    errno = erreur;
-    return pousse;
-}

@@ -34,7 +34,3 @@ bool est_console(DWORD flux) {
 
 bool entree_est_terminal() { return est_console(STD_INPUT_HANDLE); }
 bool sortie_est_terminal() { return est_console(STD_OUTPUT_HANDLE); }
-
-// Rien à faire : chaque renommage, écrit d'emblée sur le disque (MOVEFILE_WRITE_THROUGH),
-// ne rend la main qu'une fois le dossier à jour.
-bool synchroniser_dossier() { return true; }

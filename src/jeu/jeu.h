@@ -8,6 +8,8 @@
 #include "console/console.h"
 #include "commun/etat_partie.h"
 
+struct compte_rendu;
+
 enum class joueur { j1, j2 };
 
 // Toute la partie, de l'écran titre à l'arrêt ; rend le code de sortie du processus.
@@ -31,6 +33,12 @@ void placer_flotte_pc(etat_partie& e, console& c);
 
 // Résout un tir accepté sur la case (ligne, colonne), de 0 à 7 : annonce, marque, points, victoire.
 void traiter_tir(etat_partie& e, console& c, joueur tireur, int ligne, int colonne);
+
+// Relit les six fichiers et les montre ; faux, sans rien changer à e, si la
+// sauvegarde est absente ou incomplète (le pilote lance alors une nouvelle partie).
+bool reprendre_partie(etat_partie& e, console& c);
+// Une ligne sur la sortie d'erreur par fichier manqué, puis celle de l'abandon s'il y a lieu.
+void signaler_enregistrement(console& c, const compte_rendu& rendu);
 
 // Ce qu'ont donné les lectures de x et y (dans e.x et e.y).
 enum class saisie { valide, hors_grille, arret, fin };

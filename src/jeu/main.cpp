@@ -1,6 +1,7 @@
 // Le point d'entrée : lie la console à l'entrée et à la sortie standard, puis joue.
 #include "console/console.h"
 #include "commun/etat_partie.h"
+#include "fichiers/fichiers.h"
 #include "jeu/jeu.h"
 
 #include <ctime>
@@ -8,6 +9,7 @@
 
 int main() {
     preparer_flux_standard();
+    preparer_dossier();
     console c{std::cin, std::cout, std::cerr, std::mt19937(static_cast<std::mt19937::result_type>(std::time(nullptr)))};
     c.entree_terminal = entree_est_terminal();
     c.sortie_terminal = sortie_est_terminal();

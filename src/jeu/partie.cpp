@@ -2,7 +2,6 @@
 #include "jeu/jeu.h"
 
 #include "commun/textes.h"
-#include "sauvegarde/sauvegarde.h"
 
 #include <ostream>
 

@@ -1,37 +1,27 @@
 #include "sauvegarde/sauvegarde.h"
 
-#include "commun/textes.h"
-#include "console/fichiers.h"
+#include "fichiers/fichiers.h"
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// Au plus les six fichiers d'une nouvelle partie.
-constexpr int FICHIERS_PAR_ENREGISTREMENT = 6;
 
 struct fichier_a_ecrire {
     const char* nom;
     std::string contenu;
 };
 
-void signaler_echec(const char* nom, int erreur, std::ostream& erreurs) {
-    erreurs << textes::PREFIXE_ECHEC_ENREGISTREMENT << nom << " : " << std::strerror(erreur) << '\n';
-}
-
 // Un enregistrement, tout ou rien : sous le verrou du dossier, chaque fichier est écrit
 // et poussé sur le disque sous son nom temporaire (tous sont tentés, pour que chaque
 // échec soit dit) ; un seul échec, et aucun n'est renommé. Sinon les renommages se
-// suivent, puis le verrou est rendu. Vrai si tout est enregistré.
-bool enregistrer(const fichier_a_ecrire fichiers[], int nombre, std::ostream& erreurs) {
+// suivent, puis le verrou est rendu.
+compte_rendu enregistrer(const fichier_a_ecrire fichiers[], int nombre) {
     std::string temporaires[FICHIERS_PAR_ENREGISTREMENT];
     const char* de[FICHIERS_PAR_ENREGISTREMENT] = {};
     const char* vers[FICHIERS_PAR_ENREGISTREMENT] = {};
@@ -57,18 +47,17 @@ bool enregistrer(const fichier_a_ecrire fichiers[], int nombre, std::ostream& er
     }
     deverrouiller_dossier(verrou);
 
-    int remplaces = 0;
+    compte_rendu rendu;
     for (int i = 0; i < nombre; ++i) {
-        if (echecs[i] == 0) {
-            ++remplaces;
-        } else {
-            signaler_echec(vers[i], echecs[i], erreurs);
-        }
+        if (echecs[i] == 0) continue;
+        rendu.noms[rendu.echecs] = vers[i];
+        rendu.erreurs[rendu.echecs] = echecs[i];
+        ++rendu.echecs;
     }
     // Abandonné avant les renommages, ou aucun renommage qui tienne (un dossier ou un stockage
     // qui ne se synchronise pas) : la sauvegarde reste celle d'avant.
-    if (nombre > 1 && (!prets || remplaces == 0)) erreurs << composer(textes::ECHANGE_NON_ENREGISTRE) << '\n';
-    return remplaces == nombre;
+    rendu.abandon = !prets || rendu.echecs == nombre;
+    return rendu;
 }
 
 std::string_view contenu_grille(const grille& g) { return {g.data(), g.size()}; }
@@ -83,16 +72,6 @@ bool convertir_score(const char* texte, int& score) {
 }
 
 }  // namespace
-
-bool ecrire_grille(const grille& g, const char* nom, std::ostream& erreurs) {
-    const fichier_a_ecrire fichier[] = {{nom, std::string(contenu_grille(g))}};
-    return enregistrer(fichier, 1, erreurs);
-}
-
-bool ecrire_score(int score, const char* nom, std::ostream& erreurs) {
-    const fichier_a_ecrire fichier[] = {{nom, std::to_string(score)}};
-    return enregistrer(fichier, 1, erreurs);
-}
 
 bool lire_grille(grille& g, const char* nom) {
     std::FILE* fichier = ouvrir_sauvegarde(nom);
@@ -128,21 +107,18 @@ bool lire_score(const char* nom, int& score) {
     return convertir_score(ligne, score);
 }
 
-void enregistrer_echange(const etat_partie& e, console& c) {
-    // Dans l'ordre des renommages ; les trois effacements d'écran viennent après le dernier.
+compte_rendu enregistrer_echange(const etat_partie& e) {
+    // Dans l'ordre des renommages.
     const fichier_a_ecrire fichiers[] = {
         {FICHIER_TIRS_J1, std::string(contenu_grille(e.grille_j1_tirs))},
         {FICHIER_TIRS_J2, std::string(contenu_grille(e.grille_j2_tirs))},
         {FICHIER_SCORE_J1, std::to_string(e.tc1)},
         {FICHIER_SCORE_J2, std::to_string(e.tc2)},
     };
-    enregistrer(fichiers, 4, c.erreurs);
-    effacer_ecran(c);
-    effacer_ecran(c);
-    effacer_ecran(c);
+    return enregistrer(fichiers, 4);
 }
 
-void enregistrer_nouvelle_partie(const etat_partie& e, console& c) {
+compte_rendu enregistrer_nouvelle_partie(const etat_partie& e) {
     const fichier_a_ecrire fichiers[] = {
         {FICHIER_GRILLE_J1, std::string(contenu_grille(e.grille_j1))},
         {FICHIER_GRILLE_J2, std::string(contenu_grille(e.grille_j2))},
@@ -151,12 +127,10 @@ void enregistrer_nouvelle_partie(const etat_partie& e, console& c) {
         {FICHIER_SCORE_J1, std::to_string(e.tc1)},
         {FICHIER_SCORE_J2, std::to_string(e.tc2)},
     };
-    enregistrer(fichiers, 6, c.erreurs);
+    return enregistrer(fichiers, 6);
 }
 
-bool reprendre_partie(etat_partie& e, console& c) {
-    // Tout est lu dans une copie : l'état ne change que si la sauvegarde est entière.
-    etat_partie lu = e;
+bool lire_sauvegarde(etat_partie& lu) {
     // Sous le verrou partagé : une autre partie du dossier ne peut pas enregistrer au milieu.
     verrou_dossier verrou = verrouiller_dossier(false);
     bool entiere = lire_grille(lu.grille_j1, FICHIER_GRILLE_J1);
@@ -166,32 +140,5 @@ bool reprendre_partie(etat_partie& e, console& c) {
     entiere = lire_score(FICHIER_SCORE_J1, lu.tc1) && entiere;
     entiere = lire_score(FICHIER_SCORE_J2, lu.tc2) && entiere;
     deverrouiller_dossier(verrou);
-    if (!entiere) {
-        ecrire(c, textes::SAUVEGARDE_INCOMPLETE);
-        pause_console(c);
-        return false;
-    }
-    e = lu;
-
-    ecrire(c, textes::GRILLE_DE, e.pseudo_j1);
-    afficher_grille(c.sortie, e.grille_j1);
-    pause_console(c);
-    effacer_ecran(c);
-
-    if (e.mode_de_jeu == MODE_CONTRE_PC) {
-        ecrire(c, textes::GRILLE_DU_PC);
-    } else {
-        ecrire(c, textes::GRILLE_DE, e.pseudo_j2);
-    }
-    afficher_grille(c.sortie, e.grille_j2);
-    pause_console(c);
-    effacer_ecran(c);
-
-    afficher_grille(c.sortie, e.grille_j1_tirs);
-    pause_console(c);
-    afficher_grille(c.sortie, e.grille_j2_tirs);
-    pause_console(c);
-    c.sortie << e.tc1 << '\n' << e.tc2 << '\n';
-    pause_console(c);
-    return true;
+    return entiere;
 }

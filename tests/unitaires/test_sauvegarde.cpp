@@ -22,26 +22,37 @@ grille grille_de(const std::string& lettres) {
     return g;
 }
 
-TEST_F(Sauvegarde, UneGrilleFait64LettresSansSautDeLigneEtSeRelitAlIdentique) {
-    console_scriptee s;
-    ecrire_dans("grille_j1.txt", "ancien contenu");
-    ASSERT_TRUE(ecrire_grille(grille_de(FLOTTE), "grille_j1.txt", s.erreurs));
-    EXPECT_EQ(FLOTTE, lire("grille_j1.txt"));
-    EXPECT_FALSE(fs::exists("grille_j1.txt.tmp"));
-    grille relue;
-    ASSERT_TRUE(lire_grille(relue, "grille_j1.txt"));
-    EXPECT_EQ(FLOTTE, texte_de(relue));
-    EXPECT_EQ("", s.erreurs.str());
-}
-
-TEST_F(Sauvegarde, UnScoreEnDecimalSansSautDeLigne) {
-    console_scriptee s;
+// Les six fichiers d'une nouvelle partie : 64 lettres sans saut de ligne, un score en
+// décimal sans saut de ligne, chacun à la place de l'ancien, et tous relus à l'identique.
+TEST_F(Sauvegarde, LesSixFichiersSEcriventEtSeRelisentAlIdentique) {
     for (const int score : {0, 7, 111, -5, INT_MAX, INT_MIN}) {
-        ASSERT_TRUE(ecrire_score(score, "tc1.txt", s.erreurs));
+        SCOPED_TRACE(score);
+        etat_partie e = etat_de_depart();
+        e.grille_j1 = grille_de(FLOTTE);
+        e.grille_j2 = grille_de(std::string(60, '-') + "PPPP");
+        e.grille_j1_tirs[0] = 'O';
+        e.grille_j2_tirs[63] = 'X';
+        e.tc1 = score;
+        e.tc2 = -score / 2;
+        ecrire_dans("grille_j1.txt", "ancien contenu");
+        const compte_rendu rendu = enregistrer_nouvelle_partie(e);
+        EXPECT_EQ(0, rendu.echecs);
+        EXPECT_FALSE(rendu.abandon);
+        EXPECT_EQ(FLOTTE, lire("grille_j1.txt"));
+        EXPECT_EQ(std::string(60, '-') + "PPPP", lire("grille_j2.txt"));
+        EXPECT_EQ("O" + std::string(63, '-'), lire("grille_j1_tirs.txt"));
+        EXPECT_EQ(std::string(63, '-') + "X", lire("grille_j2_tirs.txt"));
         EXPECT_EQ(std::to_string(score), lire("tc1.txt"));
-        int relu = 12345;
-        ASSERT_TRUE(lire_score("tc1.txt", relu));
-        EXPECT_EQ(score, relu);
+        EXPECT_EQ(std::to_string(-score / 2), lire("tc2.txt"));
+        EXPECT_FALSE(fs::exists("grille_j1.txt.tmp"));
+        etat_partie relu = etat_de_depart();
+        ASSERT_TRUE(lire_sauvegarde(relu));
+        EXPECT_EQ(texte_de(e.grille_j1), texte_de(relu.grille_j1));
+        EXPECT_EQ(texte_de(e.grille_j2), texte_de(relu.grille_j2));
+        EXPECT_EQ(texte_de(e.grille_j1_tirs), texte_de(relu.grille_j1_tirs));
+        EXPECT_EQ(texte_de(e.grille_j2_tirs), texte_de(relu.grille_j2_tirs));
+        EXPECT_EQ(e.tc1, relu.tc1);
+        EXPECT_EQ(e.tc2, relu.tc2);
     }
 }
 
@@ -129,32 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
                       cas_score{"enorme", std::string(500, '9'), false, 0}),
     [](const ::testing::TestParamInfo<cas_score>& info) { return std::string(info.param.nom); });
 
-TEST_F(Sauvegarde, UnFichierImpossibleAEcrireEstSignaleEtLAncienReste) {
-    console_scriptee s;
-    ecrire_dans("grille_j1.txt", "ancien");
-    // Même pour root, un dossier à la place du fichier temporaire empêche l'écriture.
-    fs::create_directory("grille_j1.txt.tmp");
-    EXPECT_FALSE(ecrire_grille(grille_de(FLOTTE), "grille_j1.txt", s.erreurs));
-    EXPECT_EQ("bataille-navale: impossible d'enregistrer grille_j1.txt : Is a directory\n", s.erreurs.str());
-    EXPECT_EQ("ancien", lire("grille_j1.txt"));
-}
-
-TEST_F(Sauvegarde, FinDEchangeQuatreFichiersEtTroisEffacements) {
-    console_scriptee s;
-    etat_partie e;
-    remplir_grille(e.grille_j1_tirs);
-    remplir_grille(e.grille_j2_tirs);
+TEST_F(Sauvegarde, FinDEchangeQuatreFichiers) {
+    etat_partie e = etat_de_depart();
     e.grille_j1_tirs[0] = 'O';
     e.grille_j2_tirs[63] = 'X';
     e.tc1 = 101;
     e.tc2 = -3;
-    enregistrer_echange(e, s.c);
-    EXPECT_EQ(EFFACER + EFFACER + EFFACER, s.sortie.str());
+    const compte_rendu rendu = enregistrer_echange(e);
+    EXPECT_EQ(0, rendu.echecs);
+    EXPECT_FALSE(rendu.abandon);
     EXPECT_EQ("O" + std::string(63, '-'), lire("grille_j1_tirs.txt"));
     EXPECT_EQ(std::string(63, '-') + "X", lire("grille_j2_tirs.txt"));
     EXPECT_EQ("101", lire("tc1.txt"));
     EXPECT_EQ("-3", lire("tc2.txt"));
-    EXPECT_EQ("", s.erreurs.str());
 }
 
 // Un seul fichier impossible à écrire, et l'échange entier est abandonné : aucun des
@@ -170,8 +168,8 @@ TEST_F(Sauvegarde, UnEchecDansUnEchangeNeRemplaceAucunDesQuatre) {
     for (const char* nom : {"grille_j1_tirs.txt", "grille_j2_tirs.txt", "tc1.txt", "tc2.txt"}) ecrire_dans(nom, "ancien");
     fs::create_directory("tc1.txt.tmp");
     fs::create_directory("grille_j2_tirs.txt.tmp");
-    enregistrer_echange(e, s.c);
-    EXPECT_EQ(EFFACER + EFFACER + EFFACER, s.sortie.str());
+    signaler_enregistrement(s.c, enregistrer_echange(e));
+    EXPECT_EQ("", s.sortie.str());
     for (const char* nom : {"grille_j1_tirs.txt", "grille_j2_tirs.txt", "tc1.txt", "tc2.txt"}) {
         EXPECT_EQ("ancien", lire(nom)) << nom;
     }

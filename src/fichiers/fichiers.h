@@ -1,6 +1,8 @@
 // Les fichiers de sauvegarde vus de la plateforme : écrire un fichier neuf, remplacer,
-// verrouiller le dossier courant, rouvrir en lecture. Choisis par CMake comme la console
-// (fichiers_posix.cpp ou fichiers_windows.cpp) ; chaque échec laisse errno renseigné.
+// verrouiller et synchroniser le dossier courant, rouvrir en lecture. CMake choisit
+// fichiers_windows.cpp, ou fichiers_posix.cpp avec le dossier de la plateforme :
+// dossier_posix.cpp (sur disque) ou stockage_web.cpp (le stockage de la page web).
+// Chaque échec laisse errno renseigné.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,14 @@ bool ecrire_fichier_neuf(const char* temporaire, const char* nom, std::string_vi
 // sans qu'un signal d'arrêt puisse les séparer, puis synchronise le dossier.
 // erreurs[i] reçoit 0, ou le errno du renommage manqué (son temporaire est alors retiré).
 void remplacer_fichiers(const char* const temporaires[], const char* const noms[], int erreurs[], int nombre);
+
+// Le dossier prêt à servir ; main l'appelle une fois, avant toute partie (la page web y
+// relit son stockage).
+void preparer_dossier();
+
+// Après les renommages d'un enregistrement, verrou du dossier tenu et signaux d'arrêt
+// retenus : rend les renommages durables (une coupure de courant ne les défait plus).
+bool synchroniser_dossier();
 
 // Ouvre nom en lecture sans jamais bloquer, puis vérifie le fichier ouvert :
 // nullptr si ce n'est pas un fichier ordinaire (dossier, tube, périphérique) ou s'il manque.

@@ -1,7 +1,5 @@
 // Les fichiers de sauvegarde sous Windows (MinGW-w64 ou MSVC).
-#include "console/fichiers.h"
-
-#include "console/plateforme.h"
+#include "fichiers/fichiers.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -179,6 +177,13 @@ void reprendre_droits(HANDLE fichier, const droits_windows& droits) {
 }
 
 }  // namespace
+
+// Rien à préparer : le dossier courant est celui du joueur.
+void preparer_dossier() {}
+
+// Rien à faire : chaque renommage, écrit d'emblée sur le disque (MOVEFILE_WRITE_THROUGH),
+// ne rend la main qu'une fois le dossier à jour.
+bool synchroniser_dossier() { return true; }
 
 verrou_dossier verrouiller_dossier(bool) {
     // Un mutex ne se partage pas : la relecture le prend seule, comme l'écriture.

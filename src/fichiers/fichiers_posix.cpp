@@ -1,7 +1,6 @@
 // Les fichiers de sauvegarde sur les systèmes POSIX (Linux, macOS, et la page web).
-#include "console/fichiers.h"
-
-#include "console/plateforme.h"
+#include "fichiers/fichiers.h"
+#include "fichiers/sur_disque.h"
 
 #include <cerrno>
 #include <csignal>
@@ -48,8 +47,7 @@ void reprendre_droits(int fd, const char* nom) {
     }
 }
 
-}  // namespace
-
+// Pousse un fichier ou un dossier ouvert jusqu'au disque lui-même.
 bool pousser_sur_disque(int fd) {
 #ifdef F_FULLFSYNC
     // macOS : fsync laisse les données dans le cache du disque ; F_FULLFSYNC les y écrit.
@@ -58,7 +56,19 @@ bool pousser_sur_disque(int fd) {
     return fsync(fd) == 0;
 }
 
-verrou_dossier verrouiller_dossier(bool exclusif) {
+}  // namespace
+
+bool synchroniser_sur_disque() {
+    const int dossier = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dossier < 0) return false;
+    const bool pousse = pousser_sur_disque(dossier);
+    const int erreur = errno;
+    close(dossier);
+    errno = erreur;
+    return pousse;
+}
+
+verrou_dossier verrouiller_sur_disque(bool exclusif) {
     verrou_dossier verrou;
     // Le dossier lui-même porte le verrou : aucun fichier de plus dans le dossier du joueur.
     const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -74,7 +84,7 @@ verrou_dossier verrouiller_dossier(bool exclusif) {
     return verrou;
 }
 
-void deverrouiller_dossier(verrou_dossier& verrou) {
+void deverrouiller_sur_disque(verrou_dossier& verrou) {
     if (verrou.poignee < 0) return;
     // Fermer le descripteur lâche le verrou.
     close(static_cast<int>(verrou.poignee));
