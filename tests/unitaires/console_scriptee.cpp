@@ -7,8 +7,7 @@
 
 namespace fs = std::filesystem;
 
-console_scriptee::console_scriptee(const std::string& texte, unsigned graine)
-    : entree(texte), c{entree, sortie, erreurs, std::mt19937(graine)} {}
+console_scriptee::console_scriptee(const std::string& texte) : entree(texte), c{entree, sortie, erreurs} {}
 
 std::string console_scriptee::reste() {
     return {std::istreambuf_iterator<char>(entree), std::istreambuf_iterator<char>()};

@@ -21,7 +21,7 @@ struct console_scriptee {
     std::ostringstream erreurs;
     console c;
 
-    explicit console_scriptee(const std::string& texte = "", unsigned graine = 1);
+    explicit console_scriptee(const std::string& texte = "");
     // Ce qui reste à lire dans l'entrée.
     std::string reste();
 };

@@ -45,7 +45,7 @@ TEST(AfficherGrille, LaCaseXYEstALaLigneXColonneYEtToutesLesLettresPassent) {
 
 TEST(Bandeau, CadreAutourDuTitre) {
     std::ostringstream sortie;
-    bandeau(sortie, composer(textes::TITRE));
+    bandeau(sortie, composer(console_scriptee().c, textes::TITRE));
     const std::string regle = std::string(23, ' ') + std::string(73, '_');
     const std::string blanc(81, ' ');
     const std::string titre =
@@ -55,10 +55,10 @@ TEST(Bandeau, CadreAutourDuTitre) {
 
 TEST(Bandeau, LesLignesDeVictoireNeDifferentQueParLeursEspaces) {
     const std::string fin = " TU AS GAGNE !!" + std::string(20, ' ') + "\n";
-    EXPECT_EQ(std::string(45, ' ') + "BRAVO Ana" + fin, composer(textes::BRAVO_J1, "Ana"));
-    EXPECT_EQ(std::string(48, ' ') + "BRAVO Bea" + fin, composer(textes::BRAVO_J2, "Bea"));
+    EXPECT_EQ(std::string(45, ' ') + "BRAVO Ana" + fin, composer(console_scriptee().c, textes::BRAVO_J1, "Ana"));
+    EXPECT_EQ(std::string(48, ' ') + "BRAVO Bea" + fin, composer(console_scriptee().c, textes::BRAVO_J2, "Bea"));
     EXPECT_EQ(std::string(44, ' ') + "H\xC3\x89LAS Ana LA MACHINE VOUS A BATTU !" + std::string(20, ' ') + "\n",
-              composer(textes::VICTOIRE_PC, "Ana"));
+              composer(console_scriptee().c, textes::VICTOIRE_PC, "Ana"));
 }
 
 }  // namespace

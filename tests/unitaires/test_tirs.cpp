@@ -224,7 +224,8 @@ TEST_F(Tirs, LePcTireLignePuisColonneEtPeutRetirerAuMemeEndroit) {
     e.grille_j1.fill('T');
     const unsigned graine = 7;
     std::mt19937 temoin(graine);
-    console_scriptee s("", graine);
+    console_scriptee s;
+    e.generateur.seed(graine);
     int attendu_tc2 = 0;
     for (int echange = 0; echange < 40; ++echange) {
         e.grille_j1_tirs.fill('-');
