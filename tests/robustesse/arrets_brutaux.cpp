@@ -8,6 +8,7 @@
 // les six fichiers sont donc l'état d'après un enregistrement entier ; seul SIGKILL
 // peut tomber entre deux renommages, et les fichiers temporaires encore à renommer
 // sont alors déjà complets. Ce test calcule ces états depuis le script de la partie.
+#include "attendus.h"
 #include "lancement.h"
 #include "processus.h"
 
@@ -79,12 +80,7 @@ std::vector<etat_possible> etats_possibles(const partie_scriptee& p) {
 
 etat_dossier derniere_sauvegarde(const partie_scriptee& p) { return etats_possibles(p).back().fichiers; }
 
-int points(char lettre, int score) {
-    if (lettre == 'T') return 1;
-    if (lettre == 'C') return 10;
-    if (lettre == 'P' && score <= 99) return 100;
-    return 0;
-}
+int points(char lettre, int score) { return static_cast<int>(attendu::points(lettre, score)); }
 
 // Les deux joueurs tirent sur les 64 cases, chacun dans un ordre mélangé, puis le joueur 1 arrête.
 partie_scriptee longue_partie(unsigned graine) {

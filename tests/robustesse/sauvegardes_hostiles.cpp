@@ -7,6 +7,7 @@
 // Règles de lecture : une grille prend ses 64 premières cases, chacune suivie de
 // blancs à sauter ; un score est la première ligne (59 caractères au plus) lue
 // comme un entier, 0 sans chiffres, refusé hors des entiers signés de 32 bits.
+#include "attendus.h"
 #include "lancement.h"
 #include "processus.h"
 
@@ -149,12 +150,7 @@ const std::vector<cas_hostile>& cas() {
     return tous;
 }
 
-long long points(char lettre, long long score) {
-    if (lettre == 'T') return 1;
-    if (lettre == 'C') return 10;
-    if (lettre == 'P' && score <= 99) return 100;
-    return 0;
-}
+using attendu::points;
 
 // La taille et le contenu d'un fichier, sans garder 50 Mo en double.
 std::map<std::string, std::string> empreintes(const fs::path& dossier) {

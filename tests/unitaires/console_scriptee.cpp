@@ -67,9 +67,3 @@ etat_partie etat_de_depart() {
     std::snprintf(e.pseudo_j2, sizeof e.pseudo_j2, "Bea");
     return e;
 }
-
-std::size_t occurrences(const std::string& texte, const std::string& motif) {
-    std::size_t n = 0;
-    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
-    return n;
-}

@@ -20,8 +20,8 @@ protected:
     etat_partie e;
 };
 
-const std::string X = "        Entrez x (entre 1 et 8) : ";
-const std::string Y = "        Entrez y (entre 1 et 8) : ";
+using attendu::X;
+using attendu::Y;
 const std::string HORS = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
 std::string invite(const std::string& navire) {
     return "\n        Entrez les coordonn\xC3\xA9" "es x et y du " + navire + " : \n";
