@@ -1,3 +1,6 @@
+// Les cinq opérations de console, communes à toutes les plateformes : lire un nombre ou un
+// mot, effacer, faire une pause, attendre une touche ; et les textes mis dans l'encodage
+// de la console.
 #include "console/console.h"
 
 #include "console/plateforme.h"

@@ -1,10 +1,10 @@
-// La console du jeu : tout ce qui parle aux joueurs ou à la plateforme passe par ici.
+// La console du jeu : tout ce qui parle aux joueurs passe par ici.
 //
 // Le reste du jeu n'inclut jamais d'en-tête de plateforme : la partie commune
 // (console.cpp) lit et écrit les flux donnés, la partie propre à la plateforme
 // (console_posix.cpp, console_windows.cpp ou console_web.cpp, choisie par CMake) efface
-// l'écran, attend une touche et synchronise le dossier ; les fichiers de sauvegarde ont
-// leur propre interface (fichiers.h).
+// l'écran et attend une touche (plateforme.h). Les fichiers de sauvegarde ont leur
+// propre pièce (fichiers/).
 #pragma once
 
 #include <iosfwd>
