@@ -2,12 +2,19 @@
 # Son préréglage suit la charte Debian : le jeu dans /usr/games, lié dynamiquement,
 # le copyright et le changelog dans /usr/share/doc/bataille-navale.
 
-# Le responsable du paquet, tel qu'il paraît dans le champ Maintainer ;
-# à régler pour une diffusion : -DBATAILLE_NAVALE_MAINTENEUR="Nom <adresse>".
-set(BATAILLE_NAVALE_MAINTENEUR "Oltrane et Pemsik <bataille-navale@example.org>"
-    CACHE STRING "Responsable du paquet Debian (« Nom <adresse> »)")
+# Le responsable du paquet, tel qu'il paraît dans le champ Maintainer. L'adresse par défaut
+# est une adresse d'exemple (example.org ne reçoit aucun courrier) : qui diffuse le paquet
+# donne la sienne, -DBATAILLE_NAVALE_MAINTENEUR="Nom <adresse>", et la configuration le lui
+# rappelle tant qu'il ne l'a pas fait.
+set(adresse_d_exemple "Oltrane et Pemsik <bataille-navale@example.org>")
+set(BATAILLE_NAVALE_MAINTENEUR "${adresse_d_exemple}"
+    CACHE STRING "Responsable du paquet Debian (« Nom <adresse> »), à régler pour diffuser le paquet")
 option(BATAILLE_NAVALE_PAQUET_DEBIAN
        "Installer aussi le copyright, le changelog et les surcharges de lintian du paquet Debian" OFF)
+if(BATAILLE_NAVALE_PAQUET_DEBIAN AND BATAILLE_NAVALE_MAINTENEUR STREQUAL adresse_d_exemple)
+  message(STATUS "Paquet Debian : responsable « ${adresse_d_exemple} », une adresse d'exemple ; "
+                 "pour diffuser le paquet, donnez la vôtre : -DBATAILLE_NAVALE_MAINTENEUR=\"Nom <adresse>\"")
+endif()
 
 set(CPACK_PACKAGE_NAME bataille-navale)
 set(CPACK_PACKAGE_VENDOR "Oltrane et Pemsik")
@@ -81,6 +88,17 @@ if(BATAILLE_NAVALE_PAQUET_DEBIAN)
   add_custom_target(changelog_debian ALL DEPENDS ${changelog_gz})
 
   install(FILES ${PROJECT_BINARY_DIR}/paquet/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/bataille-navale)
+  # Dépouillé comme le ferait dh_strip : sans la section .comment non plus (les versions du
+  # compilateur), que strip laisse.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${BATAILLE_NAVALE_DOSSIER_JEU}/bataille-navale\"
+                      RESULT_VARIABLE code)
+      if(NOT code EQUAL 0)
+        message(FATAL_ERROR \"strip --remove-section=.comment a échoué (code \${code})\")
+      endif()
+    endif()")
   # Chaque surcharge de lintian y dit sur une ligne pourquoi elle est là.
   install(FILES ${debian}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME bataille-navale)

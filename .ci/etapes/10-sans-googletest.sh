@@ -10,27 +10,15 @@
 # Tout se passe dans build-sans-googletest/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/commun.sh
 
-echec() {
-  echo "10-sans-googletest : ÉCHEC : $*" >&2
-  exit 1
-}
-
-# git liste les fichiers des sources à copier.
-if ! command -v git >/dev/null; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends git
-fi
+# Le paquet se construit à la fin : dpkg-shlibdeps et dpkg-buildflags (dpkg-dev), file, gzip.
+installer_si_manque cmake g++ dpkg-dev file gzip
 
 travail=$PWD/build-sans-googletest
 copie=$travail/sources
 rm -rf "$travail"
-mkdir -p "$copie"
-# Les fichiers suivis et les nouveaux fichiers non ignorés, tels qu'ils sont sur le disque.
-while IFS= read -r -d '' fichier; do
-  [ ! -e "$fichier" ] || cp --parents -p "$fichier" "$copie"
-done < <(git ls-files -z --cached --others --exclude-standard)
+copier_sources "$copie"
 cd "$copie"
 
 conseil='GoogleTest est introuvable (paquet Debian libgtest-dev)'

@@ -5,24 +5,13 @@
 # enfin deux constructions propres du commit doivent donner les mêmes octets.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/commun.sh
 debut=$(date +%s)
 
-# Le compilateur croisé et Wine, installés seulement s'ils manquent.
-paquets=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || paquets+=(g++-mingw-w64-x86-64-posix)
-command -v wine >/dev/null || paquets+=(wine wine64)
-command -v makensis >/dev/null || paquets+=(nsis)
-command -v tmux >/dev/null || paquets+=(tmux)
-command -v unzip >/dev/null || paquets+=(unzip)
-command -v python3 >/dev/null || paquets+=(python3)
-command -v iconv >/dev/null || paquets+=(libc-bin)
-command -v git >/dev/null || paquets+=(git)
-if [ ${#paquets[@]} -gt 0 ]; then
-  echo "--- installation : ${paquets[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get -o DPkg::Lock::Timeout=600 update -q
-  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${paquets[@]}"
-fi
+# Le compilateur croisé, Wine, NSIS, tmux pour la console, unzip et python3 pour l'installeur,
+# iconv (libc-bin) pour les pages de code, git pour les clones reproductibles.
+installer_si_manque cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 nsis tmux unzip python3 \
+  libc-bin git
 
 # 1. La compilation croisée, l'archive .zip et l'installeur.
 cmake --workflow --preset windows-paquets
@@ -32,8 +21,7 @@ exe=build-windows/bataille-navale.exe
 dll=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
 echo "--- DLL chargées par $exe : $(echo "$dll" | tr '\n' ' ')"
 if echo "$dll" | grep -qiE '^(lib|.*(gcc|stdc\+\+|pthread))'; then
-  echo "$exe dépend d'une DLL de MinGW : la liaison n'est pas statique" >&2
-  exit 1
+  echec "$exe dépend d'une DLL de MinGW : la liaison n'est pas statique"
 fi
 
 # 2. Wine, dans un préfixe privé rangé dans le dossier de construction.
@@ -50,13 +38,14 @@ wineserver -p || echo "--- un serveur Wine tourne déjà pour ce préfixe"
 # le serveur précède le dossier C:) sont sans effet : ils ne sont montrés qu'en cas d'échec.
 if ! wineboot --init 2> build-windows/wineboot.log; then
   cat build-windows/wineboot.log >&2
-  exit 1
+  echec "wineboot n'a pas pu créer le préfixe"
 fi
 echo "--- préfixe Wine prêt en $(( $(date +%s) - debut_wine )) s"
 
 # 3. Les tests de bout en bout, qui jouent bataille-navale.exe sous Wine. Leurs parties
 # passent par des fichiers et par des tubes : le jeu doit s'y conduire comme sans console.
-cmake --workflow --preset windows-sous-wine
+# Au plus quatre parties à la fois, comme jusqu'ici : toutes passent par le même serveur Wine.
+CTEST_PARALLEL_LEVEL=$(au_plus 4) cmake --workflow --preset windows-sous-wine
 
 # Un fichier de sauvegarde remplacé garde ses attributs ; un fichier neuf, les droits par défaut.
 bash tests/windows/droits_sous_wine.sh "$exe" build-windows/essai-droits

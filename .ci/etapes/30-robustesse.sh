@@ -7,32 +7,25 @@
 #   BATAILLE_NAVALE_FUZZ_SECONDES=300 bash .ci/etapes/30-robustesse.sh   # fuzzer plus longtemps
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/commun.sh
 debut=$(date +%s)
 
-# Les outils, installés seulement s'ils manquent.
-installe() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-manquants=()
-for paquet in clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck libgtest-dev cmake; do
-  installe "$paquet" || manquants+=("$paquet")
-done
-if [ ${#manquants[@]} -gt 0 ]; then
-  echo "--- installation : ${manquants[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${manquants[@]}"
-fi
+# Les outils : Clang et sa bibliothèque libFuzzer, les analyseurs, GoogleTest, strace pour les
+# tests qui suivent les appels système, groff et man pour la page de manuel.
+installer_si_manque cmake g++ clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck libgtest-dev strace groff-base \
+  man-db
 
 echo "--- analyse statique : clang-tidy (règles dans .clang-tidy)"
 cmake --preset analyse > /dev/null
 # Les sources de src/ que compile cette plateforme (console_windows.cpp n'y est pas).
 mapfile -t sources < <(grep -o '"file": "[^"]*"' build-analyse/compile_commands.json | cut -d'"' -f4 \
   | grep "^$PWD/src/" | sort -u)
-[ ${#sources[@]} -gt 0 ] || { echo "aucune source de src/ dans compile_commands.json"; exit 1; }
-if ! printf '%s\n' "${sources[@]}" | xargs -P 8 -n 1 clang-tidy-14 -p build-analyse --quiet \
+[ ${#sources[@]} -gt 0 ] || echec "aucune source de src/ dans compile_commands.json"
+# Le compte des avertissements des en-têtes du système, écartés, n'est pas montré.
+if ! printf '%s\n' "${sources[@]}" | xargs -P "$coeurs" -n 1 clang-tidy-14 -p build-analyse --quiet \
   > build-analyse/clang-tidy.log 2>&1; then
   grep -v 'warnings\( and [0-9]* errors\?\)\? generated\.$' build-analyse/clang-tidy.log
-  echo "clang-tidy signale des défauts (voir ci-dessus)"
-  exit 1
+  echec "clang-tidy signale des défauts (voir ci-dessus)"
 fi
 echo "clang-tidy : ${#sources[@]} fichiers, rien à signaler"
 
@@ -40,11 +33,12 @@ echo "--- analyse statique : cppcheck"
 # useStlAlgorithm écarté : une suggestion de style (find_if plutôt qu'une boucle), pas un défaut.
 cppcheck --language=c++ --std=c++17 -I src --library=posix \
   --enable=warning,style,performance,portability --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
-  --inline-suppr --error-exitcode=1 --quiet -j 8 "${sources[@]}"
+  --inline-suppr --error-exitcode=1 --quiet -j "$coeurs" "${sources[@]}" ||
+  echec "cppcheck signale des défauts (voir ci-dessus)"
 echo "cppcheck : ${#sources[@]} fichiers, rien à signaler"
 
 echo "--- tous les tests sous AddressSanitizer et UndefinedBehaviorSanitizer"
-cmake --workflow --preset asan-ubsan
+cmake --workflow --preset asan-ubsan || echec "un test échoue sous les sanitizers"
 
 echo "--- fuzzeur des parties entières"
 cmake --preset fuzz > /dev/null
@@ -58,13 +52,9 @@ build-fuzz/fuzz/fuzz_partie -max_total_time="$secondes" -max_len=4096 -timeout=1
   -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/trouvailles/" build-fuzz/corpus \
   2> build-fuzz/fuzz.log || {
   tail -n 60 build-fuzz/fuzz.log
-  echo "le fuzzeur a trouvé un défaut : build-fuzz/trouvailles/"
-  exit 1
+  echec "le fuzzeur a trouvé un défaut : build-fuzz/trouvailles/"
 }
 grep -E 'INITED|DONE|^Done|stat::' build-fuzz/fuzz.log
-if [ -n "$(ls -A build-fuzz/trouvailles)" ]; then
-  echo "le fuzzeur a laissé des trouvailles : build-fuzz/trouvailles/"
-  exit 1
-fi
+[ -z "$(ls -A build-fuzz/trouvailles)" ] || echec "le fuzzeur a laissé des trouvailles : build-fuzz/trouvailles/"
 
 echo "--- étape de robustesse réussie en $(( $(date +%s) - debut )) s"

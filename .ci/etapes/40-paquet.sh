@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Étape « paquet » : construit le paquet Debian, vérifie son contenu, ses champs et ses
-# dépendances, le passe à lintian (ni erreur ni avertissement), le reconstruit depuis
-# une copie des sources dans un autre dossier et le compare octet par octet, puis
-# l'extrait dans une racine jetable et y joue une partie par tube.
+# Étape « paquet » : construit le paquet Debian, vérifie son contenu, ses champs, ses
+# dépendances et son durcissement, le passe à lintian -I (aucune étiquette, même
+# d'information), le reconstruit depuis une copie des sources dans un autre dossier et le
+# compare octet par octet, puis l'extrait dans une racine jetable et y joue une partie par tube.
 #
 #   CI=true bash .ci/etapes/40-paquet.sh
 #
@@ -11,29 +11,12 @@
 # build-paquet/essai-paquet/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/commun.sh
 
-echec() {
-  echo "40-paquet : ÉCHEC : $*" >&2
-  exit 1
-}
-
-# 1. Les outils. dpkg-shlibdeps (dpkg-dev) calcule les dépendances, file sert à
-#    CPack pour reconnaître l'exécutable, groff et man rendent la page de manuel,
-#    lintian juge le paquet selon la charte Debian.
-manquants=()
-command -v dpkg-shlibdeps >/dev/null || manquants+=(dpkg-dev)
-command -v file >/dev/null || manquants+=(file)
-command -v groff >/dev/null || manquants+=(groff-base)
-command -v man >/dev/null || manquants+=(man-db)
-command -v readelf >/dev/null || manquants+=(binutils)
-command -v lintian >/dev/null || manquants+=(lintian)
-command -v git >/dev/null || manquants+=(git)
-if ((${#manquants[@]})); then
-  echo "40-paquet : installation de ${manquants[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${manquants[@]}"
-fi
+# 1. Les outils. dpkg-shlibdeps et dpkg-buildflags (dpkg-dev) donnent les dépendances et les
+#    drapeaux de durcissement, file sert à CPack pour reconnaître l'exécutable, groff et man
+#    rendent la page de manuel, lintian juge le paquet selon la charte Debian.
+installer_si_manque cmake g++ dpkg-dev file gzip groff-base man-db binutils lintian git
 
 # 2. Configuration neuve, construction, tests de la page et de l'installation, paquet.
 #    SOURCE_DATE_EPOCH n'est pas donné : le paquet doit prendre seul la date du commit.
@@ -94,6 +77,14 @@ for bibliotheque in $besoins; do
   [ "$trouve" = oui ] || echec "$bibliotheque (paquet $nom) manque dans Depends : $depends"
   echo "dépendance $bibliotheque -> $nom : présente"
 done
+# Le durcissement de Debian (hardening=+all) : exécutable indépendant de sa position, relocations
+# en lecture seule résolues dès le lancement (relro, bind-now), fonctions vérifiées (fortify), tels
+# que cmake/drapeaux_debian.cmake les prend de dpkg-buildflags.
+readelf -h "$binaire" | grep -q 'Type:[[:space:]]*DYN' || echec "l'exécutable du paquet n'est pas PIE"
+readelf -l "$binaire" | grep -q GNU_RELRO || echec "l'exécutable du paquet n'a pas de segment relro"
+readelf -d "$binaire" | grep -qE 'BIND_NOW|FLAGS.*NOW' || echec "l'exécutable du paquet n'est pas lié avec -z now"
+grep -q -- '-D_FORTIFY_SOURCE=[23]' "$construction/CMakeFiles/bataille_navale.dir/flags.make" ||
+  echec "le jeu du paquet n'est pas compilé avec -D_FORTIFY_SOURCE"
 file "$binaire" | grep -q ', stripped' || echec "l'exécutable du paquet n'est pas dépouillé : $(file "$binaire")"
 
 # 4. Le contenu : le jeu dans /usr/games, la page compressée, le copyright, le changelog
@@ -132,12 +123,14 @@ cmp -s <(gzip -9nc paquet/debian/changelog) "$doc/changelog.Debian.gz" ||
 [[ $(zcat "$doc/changelog.Debian.gz" | head -n 1) == "bataille-navale (${version}-1) "* ]] ||
   echec "le changelog n'annonce pas la version ${version}-1"
 
-# 5. lintian : ni erreur ni avertissement. Les surcharges du paquet disent chacune
-#    pourquoi sur la ligne qui les précède.
-lintian --display-info --fail-on error,warning "$paquet" | tee "$essai/lintian.txt" ||
-  echec "lintian rapporte une erreur ou un avertissement (ou a échoué)"
-if grep -E '^[EW]: ' "$essai/lintian.txt"; then echec "lintian rapporte une erreur ou un avertissement"; fi
-echo "lintian : ni erreur ni avertissement"
+# 5. lintian, étiquettes d'information comprises : ni erreur, ni avertissement, ni information.
+#    Les surcharges du paquet disent chacune pourquoi sur la ligne qui les précède.
+#    Sa mise en garde contre root, sous qui tourne l'intégration, n'est pas montrée.
+lintian --display-info --fail-on error,warning,info "$paquet" \
+  2> >(grep -vx 'running with root privileges is not recommended!' >&2) | tee "$essai/lintian.txt" ||
+  echec "lintian rapporte une erreur, un avertissement ou une information (ou a échoué)"
+if grep -E '^[EWI]: ' "$essai/lintian.txt"; then echec "lintian rapporte une erreur, un avertissement ou une information"; fi
+echo "lintian -I : ni erreur, ni avertissement, ni information"
 
 # 6. Reproductible : une copie des sources dans un autre dossier, reconstruite plus tard
 #    et sous un autre umask (077), donne le même paquet, octet pour octet. La copie n'a pas
@@ -153,11 +146,7 @@ attendue=$(LC_ALL=C TZ=UTC0 date -d "@$date_commit" '+%b %e %H:%M %Y' | awk '{ p
 [ "$dates" = "$attendue" ] || echec "les membres de l'archive datent de « $dates » et non du commit ($attendue)"
 reproduction="$construction/reproduction"
 rm -rf "$reproduction"
-mkdir -p "$reproduction/sources"
-# Les fichiers suivis et les nouveaux fichiers non ignorés, tels qu'ils sont sur le disque.
-while IFS= read -r -d '' fichier; do
-  [ ! -e "$fichier" ] || cp --parents -p "$fichier" "$reproduction/sources"
-done < <(git ls-files -z --cached --others --exclude-standard)
+copier_sources "$reproduction/sources"
 (cd "$reproduction/sources" && umask 0077 &&
   SOURCE_DATE_EPOCH=$date_commit cmake --workflow --preset paquet --fresh >../journal 2>&1) ||
   { cat "$reproduction/journal"; echec "la reconstruction dans $reproduction/sources a échoué"; }

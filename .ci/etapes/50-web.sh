@@ -3,33 +3,38 @@
 # construction pour node jouée par les tests de bout en bout natifs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/commun.sh
 debut=$(date +%s)
 
-# Emscripten, son analyseur JavaScript, node et npm, chromium : installés seulement s'ils manquent.
-paquets=()
-command -v emcc >/dev/null || paquets+=(emscripten)
-[ -d /usr/share/nodejs/acorn ] || paquets+=(node-acorn)
-command -v node >/dev/null || paquets+=(nodejs)
-command -v npm >/dev/null || paquets+=(npm)
-command -v chromium >/dev/null || paquets+=(chromium)
-command -v clang-tidy-14 >/dev/null || paquets+=(clang-tidy-14)
-if [ ${#paquets[@]} -gt 0 ]; then
-  echo "--- installation : ${paquets[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get -o DPkg::Lock::Timeout=600 update -q
-  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${paquets[@]}"
-fi
+# Emscripten, son analyseur JavaScript, node et npm (ceux-ci peuvent venir d'ailleurs que de
+# Debian), chromium pour les tests de la page, clang-tidy pour la console web, GoogleTest pour
+# les tests de bout en bout joués sous node.
+installer_si_manque cmake g++ emscripten:emcc node-acorn nodejs:node npm:npm chromium:chromium clang-tidy-14 \
+  libgtest-dev
 export NODE_PATH=/usr/share/nodejs
 
 # 1. La page (xterm.js depuis npm), puis ses tests dans chromium.
 cmake --workflow --preset web
 
-# La console web, que l'étape de robustesse ne voit pas (elle analyse la construction native),
-# passée à clang-tidy avec les en-têtes d'Emscripten.
-echo "--- analyse statique : clang-tidy sur src/console/console_web.cpp"
-clang-tidy-14 --quiet --warnings-as-errors='*' src/console/console_web.cpp -- \
-  -target wasm32-unknown-emscripten -D__EMSCRIPTEN__ -DEMSCRIPTEN -D_LIBCPP_ABI_VERSION=2 \
-  --sysroot=/usr/share/emscripten/cache/sysroot -Xclang -iwithsysroot/include/compat -Isrc -std=c++17
+# Les sources de src/ que compile la page, lues dans sa base de compilation, passées à
+# clang-tidy avec les en-têtes d'Emscripten : la console web et les fichiers de sauvegarde de
+# la page n'y sont vus que là (l'étape de robustesse analyse la construction native).
+mapfile -t sources < <(grep -o '"file": "[^"]*"' build-web/compile_commands.json | cut -d'"' -f4 \
+  | grep "^$PWD/src/" | sort -u)
+[ ${#sources[@]} -gt 0 ] || echec "aucune source de src/ dans build-web/compile_commands.json"
+echo "--- analyse statique : clang-tidy sur les ${#sources[@]} sources de la page"
+# Le compte des avertissements des en-têtes du système, écartés, n'est pas montré. Pour la cible
+# wasm32, clang-tidy 14 voit une initialisation dynamique dans la simple déclaration « extern
+# const bool » de console.h : cette règle-là reste à l'analyse native, sur les mêmes en-têtes.
+if ! printf '%s\n' "${sources[@]}" | xargs -P "$coeurs" -n 1 clang-tidy-14 --quiet --warnings-as-errors='*' \
+  --checks=-bugprone-dynamic-static-initializers --extra-arg-before=--target=wasm32-unknown-emscripten -p build-web \
+  --extra-arg=-D__EMSCRIPTEN__ --extra-arg=-DEMSCRIPTEN --extra-arg=-D_LIBCPP_ABI_VERSION=2 \
+  --extra-arg=--sysroot=/usr/share/emscripten/cache/sysroot --extra-arg=-Xclang \
+  --extra-arg=-iwithsysroot/include/compat > build-web/clang-tidy.log 2>&1; then
+  grep -v 'warnings\( and [0-9]* errors\?\)\? generated\.$' build-web/clang-tidy.log
+  echec "clang-tidy signale des défauts dans les sources de la page (voir ci-dessus)"
+fi
+echo "clang-tidy : ${#sources[@]} fichiers de la page, rien à signaler"
 
 # Les temps mesurés dans chromium par le test de la partie.
 grep -h "du chargement à l'écran titre" build-web/Testing/Temporary/LastTest.log | sed 's/^# /--- /'
