@@ -75,9 +75,19 @@
 
   Terminal.strings.promptLabel = TEXTES.champ;
   Terminal.strings.tooMuchOutput = TEXTES.tropDeTexte;
+  const POLICE = '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, "Courier New", monospace';
+  // Une première taille de police tirée de la largeur d'un caractère : le terminal s'ouvre
+  // presque à sa taille, ajuster() n'a plus qu'à la reprendre au pixel près.
+  function policeEstimee() {
+    const contexte = document.createElement('canvas').getContext('2d');
+    contexte.font = `100px ${POLICE}`;
+    const caractere = contexte.measureText('W'.repeat(10)).width / 1000;
+    const largeur = boite.clientWidth - 24;
+    return largeur > 0 && caractere > 0 ? Math.max(1, Math.floor((largeur / (COLONNES * caractere)) * 4) / 4) : 15;
+  }
   const terminal = new Terminal({
     cols: COLONNES, rows: 24, convertEol: true, scrollback: 2000, screenReaderMode: true,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, "Courier New", monospace',
+    fontFamily: POLICE, fontSize: policeEstimee(),
   });
   terminal.open(boite);
   boite.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', TEXTES.ecran);
@@ -146,7 +156,8 @@
     const lignes = Math.max(2, Math.floor(hauteur / hauteurDeLigne));
     if (lignes !== terminal.rows) terminal.resize(COLONNES, lignes);
     // La ligne à laquelle on répond reste en vue.
-    terminal.scrollToBottom();
+    const tampon = terminal.buffer.active;
+    if (tampon.viewportY !== tampon.baseY) terminal.scrollToBottom();
   }
   let ajustement = 0;
   function ajusterBientot() {
@@ -549,13 +560,11 @@
     relancer.focus();
   }
 
-  // Le script d'Emscripten, chargé d'ici pour savoir s'il manque.
-  const script = document.createElement('script');
-  script.src = 'bataille-navale.js';
-  script.addEventListener('error', () => setTimeout(() => {
-    finir(TEXTES.echec, violee('script-src') ? TEXTES.politiqueScript : TEXTES.scriptAbsent);
-  }, 0));
-  document.body.appendChild(script);
+  // Le script d'Emscripten qui ne se charge pas : son erreur ne remonte qu'à la capture.
+  window.addEventListener('error', (e) => {
+    if (!(e.target instanceof HTMLScriptElement) || !e.target.src.endsWith('bataille-navale.js')) return;
+    setTimeout(() => finir(TEXTES.echec, violee('script-src') ? TEXTES.politiqueScript : TEXTES.scriptAbsent), 0);
+  }, true);
 
   // Après une visite, le service worker sert la page sans réseau (service-worker.js).
   if ('serviceWorker' in navigator) {

@@ -49,8 +49,8 @@ for (const [nom, vue, tactile] of [['un bureau', o.BUREAU, false], ['un téléph
     await page.goto(session.adresse);
     let e = await o.prochaineAttente(page, 0);
     assert.equal(e.attente, 'touche');
-    const titre = await page.evaluate(() => pageDuJeu.affiche);
     assert.equal(await rangees(page), ecranTitre());
+    const titre = await page.evaluate(() => pageDuJeu.affiche);
     const mise = await miseEnPage(page);
     assert.equal(mise.colonnes, 120);
     assert.ok(mise.droite <= mise.largeur, `le terminal passe le bord de la fenêtre : ${mise.droite} > ${mise.largeur}`);
@@ -64,6 +64,7 @@ for (const [nom, vue, tactile] of [['un bureau', o.BUREAU, false], ['un téléph
     else await o.touche(page, 'Space');
     e = await o.prochaineAttente(page, e.attentes);
     assert.equal(e.attente, 'ligne');
+    await o.ecran(page);
     const touche = await page.evaluate(() => pageDuJeu.affiche - pageDuJeu.derniereTouche);
     t.diagnostic(`sur ${nom} (${vue.width}×${vue.height}), du chargement à l'écran titre : ${titre.toFixed(0)} ms ; ` +
       `d'une touche à l'écran suivant : ${touche.toFixed(1)} ms`);

@@ -5,7 +5,10 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const o = require('./outils.js');
-const { POLITIQUE } = require('../serveur.js');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { demarrer, POLITIQUE } = require('../serveur.js');
 
 const session = o.navigateurDuFichier();
 
@@ -92,6 +95,43 @@ test('sans réseau, la page déjà visitée se recharge et le jeu démarre ; ell
   assert.deepEqual(erreurs, []);
   await page.setOfflineMode(false);
   await page.close();
+});
+
+// Une nouvelle construction servie à la place de l'ancienne : le navigateur installe son service
+// worker, jette les fichiers gardés de l'ancienne, et la page rechargée est la nouvelle.
+test('une nouvelle construction remplace les fichiers gardés', async () => {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'bataille-navale-site-'));
+  fs.cpSync(o.SITE, site, { recursive: true });
+  const serveur = await demarrer(site, 0);
+  const adresse = `http://127.0.0.1:${serveur.address().port}/`;
+  const contexte = await session.navigateur.createBrowserContext();
+  try {
+    const page = await contexte.newPage();
+    page.setDefaultTimeout(15000);
+    const caches = () => page.evaluate(() => window.caches.keys());
+    await page.goto(adresse);
+    await page.waitForFunction(() => pageDuJeu.horsLigne === 'prêt');
+    const [ancien] = await caches();
+    assert.match(ancien, /^bataille-navale-[0-9a-f]{16}$/);
+
+    const changer = (nom, avant, apres) => {
+      const fichier = path.join(site, nom);
+      const texte = fs.readFileSync(fichier, 'utf8');
+      assert.ok(texte.includes(avant));
+      fs.writeFileSync(fichier, texte.replace(avant, apres));
+    };
+    changer('index.html', '<title>Bataille navale</title>', '<title>Bataille navale, nouvelle construction</title>');
+    changer('service-worker.js', ancien.slice('bataille-navale-'.length), '0123456789abcdef');
+    await page.reload();
+    await page.waitForFunction(async () => (await window.caches.keys()).join() === 'bataille-navale-0123456789abcdef', { polling: 100 });
+    await page.reload();
+    assert.equal(await page.title(), 'Bataille navale, nouvelle construction');
+    assert.equal((await o.prochaineAttente(page, 0)).attente, 'touche');
+  } finally {
+    await contexte.close();
+    await new Promise((tenir) => serveur.close(tenir));
+    fs.rmSync(site, { recursive: true, force: true });
+  }
 });
 
 // Sous la politique stricte, aucune violation ; sous une politique qui refuse WebAssembly, la page
