@@ -131,8 +131,10 @@
   // La taille du terminal : 120 colonnes dans la largeur de sa boîte, les lignes qui tiennent.
   const ecranDuTerminal = () => boite.querySelector('.xterm-screen');
   function ajuster() {
-    const hauteurVisible = window.visualViewport ? window.visualViewport.height : window.innerHeight;
-    document.documentElement.style.setProperty('--hauteur', `${Math.floor(hauteurVisible)}px`);
+    // La part de la fenêtre que le clavier du téléphone laisse visible, et où elle commence.
+    const visible = window.visualViewport;
+    document.documentElement.style.setProperty('--hauteur', `${Math.floor(visible ? visible.height : window.innerHeight)}px`);
+    document.documentElement.style.setProperty('--haut', `${Math.floor(visible ? visible.offsetTop : 0)}px`);
     const debout = window.innerHeight > window.innerWidth && window.innerWidth < LARGEUR_DEBOUT_MIN;
     tournez.hidden = !debout;
     touches.hidden = !tactile();
@@ -178,6 +180,7 @@
   }, { capture: true, passive: true });
   window.addEventListener('resize', ajusterBientot);
   window.visualViewport?.addEventListener('resize', ajusterBientot);
+  window.visualViewport?.addEventListener('scroll', ajusterBientot);
   new ResizeObserver(ajusterBientot).observe(boite);
   ajuster();
   // Sur un téléphone, le clavier ne s'ouvre que quand le joueur touche le terminal.

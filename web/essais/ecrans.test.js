@@ -130,16 +130,25 @@ test('une partie commencée au toucher, avec les touches de l\'écran seulement'
   assert.match(vu, /Votre pseudo : /);
   assert.equal(await page.evaluate(() => window.focusDuChamp), 0);
 
-  const enVue = await page.evaluate(() => {
-    const t = pageDuJeu.terminal;
-    const ecran = document.querySelector('.xterm-screen').getBoundingClientRect();
-    const rangee = ecran.height / t.rows;
-    const basDuCurseur = ecran.top + (t.buffer.active.cursorY + 1) * rangee;
-    return { basDuCurseur, hautDesTouches: document.getElementById('touches').getBoundingClientRect().top,
-      enBas: t.buffer.active.viewportY === t.buffer.active.baseY };
-  });
-  assert.equal(enVue.enBas, true);
-  assert.ok(enVue.basDuCurseur <= enVue.hautDesTouches + 1, JSON.stringify(enVue));
+  const ligneEnVue = async () => {
+    const vue = await page.evaluate(() => {
+      const t = pageDuJeu.terminal;
+      const ecran = document.querySelector('.xterm-screen').getBoundingClientRect();
+      const rangee = ecran.height / t.rows;
+      return { hautDuCurseur: ecran.top + t.buffer.active.cursorY * rangee, basDuCurseur: ecran.top + (t.buffer.active.cursorY + 1) * rangee,
+        hautDesTouches: document.getElementById('touches').getBoundingClientRect().top,
+        enBas: t.buffer.active.viewportY === t.buffer.active.baseY };
+    });
+    assert.equal(vue.enBas, true);
+    assert.ok(vue.hautDuCurseur >= 0 && vue.basDuCurseur <= vue.hautDesTouches + 1, JSON.stringify(vue));
+  };
+  await ligneEnVue();
+  // Le clavier du téléphone ouvert ne laisse que le bas de l'écran : la question y reste.
+  await page.setViewport({ ...o.TELEPHONE_PAYSAGE, height: 170 });
+  await page.waitForFunction(() => document.getElementById('touches').getBoundingClientRect().bottom <= 170);
+  await page.waitForFunction(() => pageDuJeu.terminal.rows < 10);
+  await ligneEnVue();
+  assert.match(await o.ecran(page), /Entrez y \(entre 1 et 8\) : *$/);
   await contexte.close();
 });
 

@@ -140,7 +140,7 @@ for (const [politique, demarre] of [[POLITIQUE, true], ["default-src 'self'", fa
   test(`sous la politique « ${politique} »`, async () => {
     session.serveur.politique = politique;
     try {
-      const { page, contexte, erreurs } = await o.nouvelOnglet(session, {
+      const { page, contexte, erreurs, manquants } = await o.nouvelOnglet(session, {
         avantLaPage: () => {
           window.violationsVues = [];
           document.addEventListener('securitypolicyviolation', (e) => window.violationsVues.push(`${e.effectiveDirective} ${e.blockedURI}`));
@@ -157,6 +157,8 @@ for (const [politique, demarre] of [[POLITIQUE, true], ["default-src 'self'", fa
         await page.waitForFunction(() => pageDuJeu.horsLigne === 'prêt');
         assert.deepEqual(await page.evaluate(() => window.violationsVues), []);
         assert.deepEqual(erreurs, []);
+        // Ni /favicon.ico ni rien d'autre qui manque.
+        assert.deepEqual(manquants, []);
       } else {
         await page.waitForFunction(() => pageDuJeu.phase === 'finie');
         assert.equal(await page.$eval('#message', (m) => m.textContent), 'Le jeu s\'est arrêté sur une erreur.');
