@@ -55,6 +55,7 @@
   const TOUCHE_MAX = 32;
   // Au-delà, un accès à IndexedDB resté sans réponse (base bloquée par un autre onglet) est un échec.
   const DELAI_STOCKAGE_MS = 10000;
+  const DELAI_HORS_LIGNE_MS = 1000;
 
   const message = document.getElementById('message');
   const relancer = document.getElementById('relancer');
@@ -126,7 +127,8 @@
   };
   window.pageDuJeu = page;
   page.violations = violations;
-  page.horsLigne = 'inconnu'; // 'prêt' quand le service worker garde les fichiers de la page
+  // 'prêt' quand le service worker garde les fichiers de la page (hors-ligne.js).
+  Object.defineProperty(page, 'horsLigne', { get: () => window.horsLigne || 'inconnu', enumerable: true });
 
   // La taille du terminal : 120 colonnes dans la largeur de sa boîte, les lignes qui tiennent.
   const ecranDuTerminal = () => boite.querySelector('.xterm-screen');
@@ -538,7 +540,12 @@
     },
     // main suspendu à chaque attente, la promesse de ccall ne se tient qu'à sa vraie fin.
     onRuntimeInitialized() {
-      Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true })
+      // À la première visite, le titre attend que le service worker garde les fichiers (une
+      // seconde au plus) : une fois le jeu à l'écran, la page se recharge sans réseau.
+      const premiereVisite = 'serviceWorker' in navigator && !navigator.serviceWorker.controller && window.horsLignePret;
+      const attente = premiereVisite ? Promise.race([window.horsLignePret, new Promise((t) => setTimeout(t, DELAI_HORS_LIGNE_MS))])
+        : Promise.resolve();
+      attente.then(() => Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true }))
         .then((code) => finir(code === 0 ? TEXTES.finie : TEXTES.echec), () => finir(TEXTES.echec));
     },
     onAbort() {
@@ -568,15 +575,4 @@
     if (!(e.target instanceof HTMLScriptElement) || !e.target.src.endsWith('bataille-navale.js')) return;
     setTimeout(() => finir(TEXTES.echec, violee('script-src') ? TEXTES.politiqueScript : TEXTES.scriptAbsent), 0);
   }, true);
-
-  // Après une visite, le service worker sert la page sans réseau (service-worker.js).
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('service-worker.js')
-      .then(() => navigator.serviceWorker.ready)
-      .then(() => {
-        page.horsLigne = 'prêt';
-      }, () => {
-        page.horsLigne = 'impossible';
-      });
-  }
 })();

@@ -5,7 +5,7 @@
 
 const EMPREINTE = '@EMPREINTE@';
 const CACHE = `bataille-navale-${EMPREINTE}`;
-const FICHIERS = ['./', 'index.html', 'page.css', 'page.js', 'bataille-navale.js', 'bataille-navale.wasm',
+const FICHIERS = ['./', 'index.html', 'page.css', 'hors-ligne.js', 'page.js', 'bataille-navale.js', 'bataille-navale.wasm',
   'xterm.js', 'xterm.css', 'icone.svg', 'manifest.webmanifest'];
 
 self.addEventListener('install', (e) => {

@@ -3,7 +3,7 @@
 // donné, charge la page N fois dans un contexte neuf, au bureau puis dans l'écran d'un téléphone
 // à l'horizontale, et donne la médiane, le plus court et le plus long de deux temps pris dans la
 // page : du début de la navigation à l'écran titre affiché par le terminal, puis d'une touche
-// (Espace) à l'écran suivant affiché.
+// (Espace) à l'écran suivant affiché ; enfin du rechargement de la page à l'écran titre.
 //   NODE_PATH=build-web/npm/node_modules node web/essais/mesurer.js [SITE...]   (N : MESURES, 15)
 'use strict';
 
@@ -21,6 +21,7 @@ function resume(valeurs) {
 async function mesurer(session, vue) {
   const titres = [];
   const touches = [];
+  const recharges = [];
   for (let i = 0; i < MESURES; ++i) {
     const { page, contexte } = await o.nouvelOnglet(session, { vue });
     await page.goto(session.adresse);
@@ -33,9 +34,14 @@ async function mesurer(session, vue) {
     await o.prochaineAttente(page, e.attentes);
     await o.ecran(page);
     touches.push(await page.evaluate(() => pageDuJeu.affiche - pageDuJeu.derniereTouche));
+    // Rechargée : servie par le service worker quand la page en a un.
+    await page.reload();
+    await o.prochaineAttente(page, 0);
+    await o.ecran(page);
+    recharges.push(await page.evaluate(() => pageDuJeu.affiche));
     await contexte.close();
   }
-  return { titres, touches };
+  return { titres, touches, recharges };
 }
 
 (async () => {
@@ -52,8 +58,9 @@ async function mesurer(session, vue) {
     });
     Object.assign(session, { navigateur, adresse: `http://127.0.0.1:${serveur.address().port}/` });
     for (const [nom, vue] of [['bureau 1280×800', o.BUREAU], ['téléphone 844×390', o.TELEPHONE_PAYSAGE]]) {
-      const { titres, touches } = await mesurer(session, vue);
-      console.log(`${site}, ${nom}, ${MESURES} chargements : écran titre ${resume(titres)} ; touche → écran suivant ${resume(touches)}`);
+      const { titres, touches, recharges } = await mesurer(session, vue);
+      console.log(`${site}, ${nom}, ${MESURES} chargements : écran titre ${resume(titres)} ; ` +
+        `touche → écran suivant ${resume(touches)} ; écran titre de la page rechargée ${resume(recharges)}`);
     }
     await navigateur.close();
     await new Promise((tenir) => serveur.close(tenir));

@@ -77,13 +77,8 @@ test('sans réseau, la page déjà visitée se recharge et le jeu démarre ; ell
   // Le profil lui-même : une fenêtre privée n'installe rien.
   const { page, erreurs } = await o.nouvelOnglet(session, { contexte: session.navigateur.defaultBrowserContext() });
   await page.goto(session.adresse);
+  // Le titre affiché, le réseau est coupé aussitôt.
   await o.prochaineAttente(page, 0);
-  await page.waitForFunction(() => pageDuJeu.horsLigne === 'prêt');
-  const cdp = await page.createCDPSession();
-  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-  assert.deepEqual(installabilityErrors, []);
-  assert.equal(await page.$eval('link[rel="icon"]', (l) => l.href), `${session.adresse}icone.svg`);
-
   await page.setOfflineMode(true);
   await page.reload();
   const e = await o.prochaineAttente(page, 0);
@@ -93,6 +88,10 @@ test('sans réseau, la page déjà visitée se recharge et le jeu démarre ; ell
   await o.touche(page);
   assert.equal((await o.prochaineAttente(page, e.attentes)).attente, 'ligne');
   assert.deepEqual(erreurs, []);
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  assert.equal(await page.$eval('link[rel="icon"]', (l) => l.href), `${session.adresse}icone.svg`);
   await page.setOfflineMode(false);
   await page.close();
 });
