@@ -56,15 +56,21 @@ add_custom_command(
   VERBATIM)
 
 set(site ${PROJECT_BINARY_DIR}/site)
+set(fichiers_de_la_page index.html page.css hors-ligne.js page.js manifest.webmanifest icone.svg)
+list(TRANSFORM fichiers_de_la_page PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE sources_de_la_page)
 add_custom_command(
-  OUTPUT ${site}/index.html
+  OUTPUT ${site}/index.html ${site}/service-worker.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${site}
+  COMMAND ${CMAKE_COMMAND} -E copy ${sources_de_la_page} ${site}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:bataille-navale>
           $<TARGET_FILE_DIR:bataille-navale>/bataille-navale.wasm ${site}
   COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/lib/xterm.js ${xterm}/css/xterm.css ${site}
   COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/LICENSE ${site}/xterm-LICENSE
-  DEPENDS bataille-navale ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+  # Le service worker en dernier : il porte l'empreinte de tout ce qu'il garde.
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DMODELE=${PROJECT_SOURCE_DIR}/web/service-worker.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_empreinte.cmake
+  DEPENDS bataille-navale ${sources_de_la_page} ${PROJECT_SOURCE_DIR}/web/service-worker.js
+          ${PROJECT_SOURCE_DIR}/cmake/web_empreinte.cmake
           ${xterm}/lib/xterm.js ${xterm}/css/xterm.css ${xterm}/LICENSE
   COMMENT "Le dossier statique de la page : ${site}"
   VERBATIM)
@@ -72,7 +78,7 @@ add_custom_target(page_web ALL DEPENDS ${site}/index.html)
 
 # La page jouée dans chromium sans tête (puppeteer-core, serveur local sur 127.0.0.1).
 if(BUILD_TESTING)
-  foreach(essai partie entrees_hostiles)
+  foreach(essai partie entrees_hostiles ecrans site)
     add_test(NAME page_${essai} COMMAND ${BATAILLE_NAVALE_NODE} --test ${PROJECT_SOURCE_DIR}/web/essais/${essai}.test.js)
     set_tests_properties(page_${essai} PROPERTIES TIMEOUT 300 ENVIRONMENT
       "NODE_PATH=${dossier_npm}/node_modules;BATAILLE_NAVALE_SITE=${site};BATAILLE_NAVALE_REFERENCE=$<TARGET_FILE:bataille-navale-node>;DOSSIER_DES_CAS=${PROJECT_SOURCE_DIR}/tests/bout_en_bout/cas")

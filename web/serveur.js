@@ -3,6 +3,7 @@
 //   node web/serveur.js [DOSSIER] [PORT]
 // DOSSIER : build-web/site par défaut ; PORT : 8080 par défaut, 0 pour un port libre.
 // Tout autre hébergement statique convient aussi : la page n'a besoin d'aucun code serveur.
+// Chaque réponse porte la politique stricte sous laquelle la page tourne (POLITIQUE).
 'use strict';
 
 const http = require('http');
@@ -14,12 +15,20 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
+// Rien d'un autre site, aucun script en ligne ; WebAssembly compilé, et les styles que
+// xterm.js pose sur ses éléments.
+const POLITIQUE = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'";
+
 // Un serveur qui ne sert que les fichiers de racine, sur 127.0.0.1 ; rend le serveur à l'écoute.
-function demarrer(racine, port = 0) {
+// politique : celle à envoyer (les tests en essaient d'autres), serveur.politique la change.
+function demarrer(racine, port = 0, politique = POLITIQUE) {
   const base = path.resolve(racine);
   const serveur = http.createServer((requete, reponse) => {
+    const enTetes = serveur.politique ? { 'Content-Security-Policy': serveur.politique } : {};
     if (requete.method !== 'GET' && requete.method !== 'HEAD') {
       reponse.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
@@ -40,10 +49,11 @@ function demarrer(racine, port = 0) {
     }
     fs.readFile(fichier, (erreur, contenu) => {
       if (erreur) {
-        reponse.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('introuvable\n');
+        reponse.writeHead(404, { ...enTetes, 'Content-Type': 'text/plain; charset=utf-8' }).end('introuvable\n');
         return;
       }
       reponse.writeHead(200, {
+        ...enTetes,
         'Content-Type': TYPES[path.extname(fichier)] || 'application/octet-stream',
         'Content-Length': contenu.length,
         'Cache-Control': 'no-cache',
@@ -51,13 +61,14 @@ function demarrer(racine, port = 0) {
       reponse.end(requete.method === 'HEAD' ? undefined : contenu);
     });
   });
+  serveur.politique = politique;
   return new Promise((tenir, refuser) => {
     serveur.once('error', refuser);
     serveur.listen(port, '127.0.0.1', () => tenir(serveur));
   });
 }
 
-module.exports = { demarrer };
+module.exports = { demarrer, POLITIQUE };
 
 if (require.main === module) {
   const racine = process.argv[2] || path.join(__dirname, '..', 'build-web', 'site');

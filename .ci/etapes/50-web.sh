@@ -9,8 +9,10 @@ debut=$(date +%s)
 # Emscripten, son analyseur JavaScript, node et npm (ceux-ci peuvent venir d'ailleurs que de
 # Debian), chromium pour les tests de la page, clang-tidy pour la console web, GoogleTest pour
 # les tests de bout en bout joués sous node.
-installer_si_manque cmake g++ emscripten:emcc node-acorn nodejs:node npm:npm chromium:chromium clang-tidy-14 \
-  libgtest-dev
+installer_si_manque cmake g++ emscripten:emcc node-acorn nodejs:node chromium:chromium clang-tidy-14 libgtest-dev
+# Un nodejs d'un autre dépôt (NodeSource) apporte npm et refuse le paquet npm de Debian
+# (« Conflicts: npm ») : npm n'est demandé qu'après nodejs, s'il manque encore.
+installer_si_manque npm:npm
 export NODE_PATH=/usr/share/nodejs
 
 # 1. La page (xterm.js depuis npm), puis ses tests dans chromium.
@@ -36,7 +38,7 @@ if ! printf '%s\n' "${sources[@]}" | xargs -P "$coeurs" -n 1 clang-tidy-14 --qui
 fi
 echo "clang-tidy : ${#sources[@]} fichiers de la page, rien à signaler"
 
-# Les temps mesurés dans chromium par le test de la partie.
+# Les temps mesurés dans chromium : la partie au clavier, puis un bureau et un téléphone.
 grep -h "du chargement à l'écran titre" build-web/Testing/Temporary/LastTest.log | sed 's/^# /--- /'
 
 # 2. Les cas de bout en bout joués par la construction WebAssembly sous node.

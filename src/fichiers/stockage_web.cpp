@@ -3,6 +3,8 @@
 // pour les tests), le dossier est celui du processus, sur disque, comme sous POSIX.
 // Les fichiers eux-mêmes passent par fichiers_posix.cpp, dont le fsync est celui de
 // web/synchronisation.js : rien n'atteint IndexedDB avant la synchronisation du dossier.
+// Le verrou du dossier est aussi celui de tous les onglets du site (Web Locks) : une fois
+// pris, le dossier en mémoire est relu depuis IndexedDB, où un autre onglet a pu enregistrer.
 #include "fichiers/fichiers.h"
 #include "fichiers/sur_disque.h"
 
@@ -24,7 +26,16 @@ EM_ASYNC_JS(void, monter_stockage, (const char* dossier), {
     FS.mkdir(chemin);
     FS.mount(IDBFS, {}, chemin);
     FS.chdir(chemin);
-    await Module.stockageDeLaPage.relire(FS, chemin);
+    await Module.stockageDeLaPage.relire(FS, IDBFS, chemin);
+});
+
+// Rend la main une fois le verrou des onglets tenu et le dossier relu.
+EM_ASYNC_JS(void, verrouiller_stockage, (int exclusif, const char* dossier), {
+    await Module.stockageDeLaPage.verrouiller(exclusif !== 0, FS, IDBFS, UTF8ToString(dossier));
+});
+
+EM_JS(void, deverrouiller_stockage, (), {
+    Module.stockageDeLaPage.deverrouiller();
 });
 
 // Tout le dossier écrit dans IndexedDB en une seule transaction, tout ou rien ;
@@ -47,8 +58,16 @@ void preparer_dossier() {
     if (dans_la_page()) monter_stockage(DOSSIER_DE_LA_PARTIE);
 }
 
-verrou_dossier verrouiller_dossier(bool exclusif) { return verrouiller_sur_disque(exclusif); }
-void deverrouiller_dossier(verrou_dossier& verrou) { deverrouiller_sur_disque(verrou); }
+// Dans la page, le verrou des onglets d'abord, puis celui du dossier en mémoire, comme ailleurs.
+verrou_dossier verrouiller_dossier(bool exclusif) {
+    if (dans_la_page()) verrouiller_stockage(exclusif ? 1 : 0, DOSSIER_DE_LA_PARTIE);
+    return verrouiller_sur_disque(exclusif);
+}
+
+void deverrouiller_dossier(verrou_dossier& verrou) {
+    deverrouiller_sur_disque(verrou);
+    if (dans_la_page()) deverrouiller_stockage();
+}
 
 // Dans la page, la transaction IndexedDB qui suit les renommages d'un moment de sauvegarde.
 bool synchroniser_dossier() {

@@ -33,6 +33,7 @@ async function ouvrir() {
   return {
     navigateur,
     adresse,
+    serveur,
     async fermer() {
       await navigateur.close();
       await new Promise((tenir) => serveur.close(tenir));
@@ -54,15 +55,20 @@ function navigateurDuFichier() {
 const FLOTTE_J1 = ['1 1', '1 2', '2 1', '2 2', '2 3', '3 1', '3 2', '3 3', '3 4'];
 const FLOTTE_J2 = ['8 8', '8 7', '7 8', '7 7', '7 6', '6 8', '6 7', '6 6', '6 5'];
 
-// Un onglet dans un contexte neuf (son propre IndexedDB). Toute requête vers un autre hôte que
-// le serveur local est refusée et notée dans onglet.horsSite ; onglet.retenue (en ms) fait
-// attendre la réponse du module WebAssembly, onglet.sansModule la refuse.
-async function nouvelOnglet(session, { avantLaPage } = {}) {
-  const contexte = await session.navigateur.createBrowserContext();
+// Un onglet dans un contexte neuf (son propre IndexedDB), ou dans contexte s'il est donné (un
+// second onglet du même site). Toute requête vers un autre hôte que le serveur local est refusée
+// et notée dans onglet.horsSite ; onglet.retenue (en ms) fait attendre la réponse du module
+// WebAssembly, onglet.sansModule la refuse ; onglet.manquants note les réponses en erreur. vue : la taille et le toucher de l'écran simulé.
+async function nouvelOnglet(session, { avantLaPage, contexte: partage, vue } = {}) {
+  const contexte = partage || await session.navigateur.createBrowserContext();
   const page = await contexte.newPage();
   page.setDefaultTimeout(DELAI_MS);
-  const onglet = { page, contexte, horsSite: [], erreurs: [], retenue: 0, sansModule: false };
+  if (vue) await page.setViewport(vue);
+  const onglet = { page, contexte, horsSite: [], erreurs: [], manquants: [], retenue: 0, sansModule: false };
   page.on('pageerror', (erreur) => onglet.erreurs.push(String(erreur)));
+  page.on('response', (reponse) => {
+    if (reponse.status() >= 400) onglet.manquants.push(`${reponse.status()} ${reponse.url()}`);
+  });
   await page.setRequestInterception(true);
   page.on('request', (requete) => {
     if (!requete.url().startsWith(session.adresse)) {
@@ -231,7 +237,13 @@ function lisible(octets) {
   return octets.toString('latin1').split('\x1b[H\x1b[2J').join('<EFFACER>');
 }
 
+// Des écrans d'appareils : un bureau, un téléphone à l'horizontale et debout (toucher simulé).
+const BUREAU = { width: 1280, height: 800 };
+const TELEPHONE_PAYSAGE = { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 3, isLandscape: true };
+const TELEPHONE_DEBOUT = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+
 module.exports = {
+  BUREAU, TELEPHONE_PAYSAGE, TELEPHONE_DEBOUT,
   SITE, CAS, DOSSIER, FLOTTE_J1, FLOTTE_J2, navigateurDuFichier, nouvelOnglet, etat, prochaineAttente, octetsEcrits, ecran, ecranDepuis,
   fichiersEnregistres, touche, taperLigne, finDEntree, jouer, reference, lire, fichiersDuDossier, lisible,
 };
