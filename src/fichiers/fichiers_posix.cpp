@@ -11,6 +11,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 static_assert(sizeof(sigset_t) <= sizeof(signaux_retenus::masque), "le masque des signaux ne tient pas");
 
@@ -150,19 +153,34 @@ bool renommer_fichier(const char* temporaire, const char* nom) {
 
 bool retirer_fichier(const char* nom) { return unlink(nom) == 0 || errno == ENOENT; }
 
+namespace {
+
+int changer_masque(int comment, const sigset_t* masque, sigset_t* ancien) {
+#if defined(__linux__) && defined(SYS_rt_sigprocmask) && !defined(__EMSCRIPTEN__)
+    // La glibc retire du masque ses deux signaux internes (32 et 33), qui tuent le jeu eux
+    // aussi : le noyau reçoit le masque tel quel. Le jeu n'a qu'un fil d'exécution.
+    return static_cast<int>(syscall(SYS_rt_sigprocmask, comment, masque, ancien, _NSIG / 8));
+#else
+    return sigprocmask(comment, masque, ancien);
+#endif
+}
+
+}  // namespace
+
 void retenir_signaux(signaux_retenus& retenus) {
     // Tous ceux qui peuvent l'être : SIGKILL et SIGSTOP ne se retiennent pas.
     sigset_t tous;
-    sigfillset(&tous);
+    std::memset(&tous, 0xff, sizeof tous);
     sigset_t anciens;
-    sigprocmask(SIG_BLOCK, &tous, &anciens);
+    sigemptyset(&anciens);
+    changer_masque(SIG_BLOCK, &tous, &anciens);
     std::memcpy(retenus.masque, &anciens, sizeof anciens);
 }
 
 void rendre_signaux(const signaux_retenus& retenus) {
     sigset_t anciens;
     std::memcpy(&anciens, retenus.masque, sizeof anciens);
-    sigprocmask(SIG_SETMASK, &anciens, nullptr);
+    changer_masque(SIG_SETMASK, &anciens, nullptr);
 }
 
 std::FILE* ouvrir_sauvegarde(const char* nom) {
