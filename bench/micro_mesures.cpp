@@ -80,14 +80,11 @@ double essais_attendus() {
 
 // La flotte du PC avec un seul générateur qui continue : le temps par flotte acceptée.
 void BM_flotte_pc(benchmark::State& etat) {
-    std::istringstream entree;
-    sortie_comptee tampon;
-    std::ostream sortie(&tampon);
-    console c{entree, sortie, sortie, std::mt19937(12345u)};
+    std::mt19937 generateur(12345u);
     grille g{};
     std::int64_t essais = 0;
     for (auto _ : etat) {
-        essais += tirer_flotte_pc(g, c);
+        essais += tirer_flotte_pc(g, generateur);
         benchmark::DoNotOptimize(g);
     }
     etat.counters["essais/flotte"] =
@@ -99,16 +96,13 @@ BENCHMARK(BM_flotte_pc);
 // acceptée. Le temps comprend l'initialisation du générateur ; le compteur est la moyenne des
 // essais sur toutes les graines, à comparer à l'espérance exacte.
 void BM_flotte_pc_graines(benchmark::State& etat) {
-    std::istringstream entree;
-    sortie_comptee tampon;
-    std::ostream sortie(&tampon);
-    console c{entree, sortie, sortie, std::mt19937()};
+    std::mt19937 generateur;
     grille g{};
     std::int64_t essais = 0;
     std::uint32_t graine = 1;
     for (auto _ : etat) {
-        c.generateur.seed(graine++);
-        essais += tirer_flotte_pc(g, c);
+        generateur.seed(graine++);
+        essais += tirer_flotte_pc(g, generateur);
         benchmark::DoNotOptimize(g);
     }
     etat.counters["essais/flotte"] =
@@ -166,14 +160,15 @@ void BM_echange(benchmark::State& etat) {
     std::istringstream entree(texte);
     sortie_comptee tampon;
     std::ostream sortie(&tampon);
-    console c{entree, sortie, std::cerr, std::mt19937(2026u)};
+    console c{entree, sortie, std::cerr};
 
     etat_partie e;
+    e.generateur.seed(2026u);
     e.mode_de_jeu = contre_pc ? MODE_CONTRE_PC : MODE_DEUX_JOUEURS;
     std::strcpy(e.pseudo_j1, "Ana");
     std::strcpy(e.pseudo_j2, "Bea");
-    tirer_flotte_pc(e.grille_j1, c);
-    tirer_flotte_pc(e.grille_j2, c);
+    tirer_flotte_pc(e.grille_j1, e.generateur);
+    tirer_flotte_pc(e.grille_j2, e.generateur);
 
     int echange = 0;
     for (auto _ : etat) {

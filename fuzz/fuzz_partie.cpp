@@ -220,8 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
     std::istringstream flux_entree(entree);
     std::ostringstream sortie;
     std::ostringstream erreurs;
-    console c{flux_entree, sortie, erreurs, std::mt19937(graine)};
+    console c{flux_entree, sortie, erreurs};
     etat_partie e;
+    e.generateur.seed(graine);
     if (jouer(e, c) != 0) echec("jouer() ne rend pas 0");
 
     const std::string fin = textes::PARTIE_STOPPEE;

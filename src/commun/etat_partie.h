@@ -1,7 +1,9 @@
 // L'état d'une partie, que le pilote possède du début à la fin du processus.
 #pragma once
 
-#include "console/console.h"
+#include <cstddef>
+#include <random>
+
 #include "plateau/plateau.h"
 
 inline constexpr int SCORE_VICTOIRE = 110;  // un score strictement supérieur gagne
@@ -11,6 +13,10 @@ inline constexpr int MODE_DEUX_JOUEURS = 0;
 inline constexpr int MODE_CONTRE_PC = 1;
 inline constexpr int NOUVELLE_PARTIE = 0;
 inline constexpr int REPRISE = 1;
+
+// Un pseudonyme garde au plus 20 caractères ; en UTF-8 un caractère tient sur 4 octets.
+inline constexpr int PSEUDO_MAX_CARACTERES = 20;
+inline constexpr std::size_t TAILLE_PSEUDO = 4 * PSEUDO_MAX_CARACTERES + 1;
 
 struct etat_partie {
     int mode_de_jeu = MODE_DEUX_JOUEURS;
@@ -23,6 +29,5 @@ struct etat_partie {
     grille grille_j2_tirs = {};  // les tirs du joueur 2 ou du PC sur grille_j1
     int tc1 = 0;                 // score du joueur 1
     int tc2 = 0;                 // score du joueur 2 ou du PC
-    int x = 0;                   // coordonnées en cours de saisie
-    int y = 0;
+    std::mt19937 generateur;     // la flotte et les tirs du PC ; main le sème une fois
 };

@@ -1,3 +1,6 @@
+// Les cinq opérations de console, communes à toutes les plateformes : lire un nombre ou un
+// mot, effacer, faire une pause, attendre une touche ; et les textes mis dans l'encodage
+// de la console.
 #include "console/console.h"
 
 #include "console/plateforme.h"
@@ -60,8 +63,8 @@ char code_850(char second) {
     return '\0';
 }
 
-void ajouter_modele(std::string& texte, std::string_view modele) {
-    if (CONSOLE_UTF8) {
+void ajouter_modele(std::string& texte, std::string_view modele, bool utf8) {
+    if (utf8) {
         texte += modele;
         return;
     }
@@ -159,7 +162,7 @@ lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]) {
     for (int car = entree.peek(); car != std::istream::traits_type::eof() && !est_blanc(car);
          car = entree.peek()) {
         entree.get();
-        const bool nouveau = !CONSOLE_UTF8 || !est_suite_utf8(car);
+        const bool nouveau = !c.utf8 || !est_suite_utf8(car);
         if (nouveau) ++caracteres;
         // Au-delà de la limite, le reste du mot est lu et jeté.
         if (caracteres <= PSEUDO_MAX_CARACTERES && longueur + 1 < TAILLE_PSEUDO) {
@@ -170,14 +173,12 @@ lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]) {
     return lecture::valeur;
 }
 
-int tirer(console& c, int n) { return static_cast<int>(c.generateur() % static_cast<unsigned>(n)); }
-
-std::string composer(std::string_view modele, std::string_view mot) {
+std::string composer(const console& c, std::string_view modele, std::string_view mot) {
     std::string texte;
     texte.reserve(modele.size() + mot.size());
     for (std::size_t debut = 0;;) {
         const std::size_t place = modele.find("%s", debut);
-        ajouter_modele(texte, modele.substr(debut, place - debut));
+        ajouter_modele(texte, modele.substr(debut, place - debut), c.utf8);
         if (place == std::string_view::npos) break;
         texte += mot;
         debut = place + 2;
@@ -185,4 +186,4 @@ std::string composer(std::string_view modele, std::string_view mot) {
     return texte;
 }
 
-void ecrire(console& c, std::string_view modele, std::string_view mot) { c.sortie << composer(modele, mot); }
+void ecrire(console& c, std::string_view modele, std::string_view mot) { c.sortie << composer(c, modele, mot); }

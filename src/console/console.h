@@ -1,21 +1,20 @@
-// La console du jeu : tout ce qui parle aux joueurs ou à la plateforme passe par ici.
+// La console du jeu : tout ce qui parle aux joueurs passe par ici.
 //
 // Le reste du jeu n'inclut jamais d'en-tête de plateforme : la partie commune
 // (console.cpp) lit et écrit les flux donnés, la partie propre à la plateforme
 // (console_posix.cpp, console_windows.cpp ou console_web.cpp, choisie par CMake) efface
-// l'écran, attend une touche et synchronise le dossier ; les fichiers de sauvegarde ont
-// leur propre interface (fichiers.h).
+// l'écran et attend une touche (plateforme.h). Les fichiers de sauvegarde ont leur
+// propre pièce (fichiers/).
 #pragma once
 
-#include <cstddef>
 #include <iosfwd>
-#include <random>
 #include <string>
 #include <string_view>
 
-// Un pseudonyme garde au plus 20 caractères ; en UTF-8 un caractère tient sur 4 octets.
-inline constexpr int PSEUDO_MAX_CARACTERES = 20;
-inline constexpr std::size_t TAILLE_PSEUDO = 4 * PSEUDO_MAX_CARACTERES + 1;
+#include "commun/etat_partie.h"
+
+// L'encodage de la plateforme : vrai hors Windows.
+extern const bool CONSOLE_UTF8;
 
 // Le contexte de console que le pilote possède avec l'état de la partie.
 // main le lie à l'entrée et à la sortie standard ; les tests à des flux en mémoire.
@@ -23,9 +22,10 @@ struct console {
     std::istream& entree;
     std::ostream& sortie;
     std::ostream& erreurs;
-    std::mt19937 generateur;
     bool entree_terminal = false;  // l'entrée standard est un terminal
     bool sortie_terminal = false;  // la sortie standard est un terminal
+    // L'encodage des accents et des pseudonymes : UTF-8, ou la page de code 850 (Windows).
+    bool utf8 = CONSOLE_UTF8;
 };
 
 // Ce que rend une lecture.
@@ -42,18 +42,14 @@ void attendre_touche(console& c);
 lecture lire_entier(console& c, int& variable);
 lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]);
 
-// Un tirage du générateur réduit modulo n (8 pour une ligne ou une colonne, 4 pour une direction).
-int tirer(console& c, int n);
-
 // Les textes du jeu sont écrits en UTF-8 dans les sources ; composer() les met dans
 // l'encodage de la console (UTF-8, ou page de code 850 sous Windows) et remplace
 // chaque « %s » par mot, copié tel quel : un pseudonyme n'est jamais un format.
-std::string composer(std::string_view modele, std::string_view mot = {});
+std::string composer(const console& c, std::string_view modele, std::string_view mot = {});
 void ecrire(console& c, std::string_view modele, std::string_view mot = {});
 
 // Propre à la plateforme.
 // Branche l'entrée et la sortie standard sur la console de la plateforme ; main l'appelle une fois, avant tout.
 void preparer_flux_standard();
-extern const bool CONSOLE_UTF8;  // vrai hors Windows : accents et pseudonymes en UTF-8
 bool entree_est_terminal();
 bool sortie_est_terminal();

@@ -5,8 +5,10 @@
 // affiche alors « PARTIE STOPPEE » et rend le code de sortie.
 #pragma once
 
-#include "console/console.h"
+#include <random>
+
 #include "commun/etat_partie.h"
+#include "console/console.h"
 
 struct compte_rendu;
 
@@ -23,8 +25,10 @@ int jouer(etat_partie& e, console& c);
 // enregistrer toute la nouvelle partie.
 [[nodiscard]] bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui);
 
+// Un tirage du générateur réduit modulo n (8 pour une ligne ou une colonne, 4 pour une direction).
+int tirer(std::mt19937& generateur, int n);
 // Tire la flotte du PC dans g jusqu'à ce qu'elle soit acceptée ; rend le nombre d'essais.
-int tirer_flotte_pc(grille& g, console& c);
+int tirer_flotte_pc(grille& g, std::mt19937& generateur);
 // La flotte du PC : tirée, montrée une fois, puis toute la nouvelle partie enregistrée.
 void placer_flotte_pc(etat_partie& e, console& c);
 
@@ -40,10 +44,15 @@ bool reprendre_partie(etat_partie& e, console& c);
 // Une ligne sur la sortie d'erreur par fichier manqué, puis celle de l'abandon s'il y a lieu.
 void signaler_enregistrement(console& c, const compte_rendu& rendu);
 
-// Ce qu'ont donné les lectures de x et y (dans e.x et e.y).
+// Ce qu'ont donné les lectures de x et y.
 enum class saisie { valide, hors_grille, arret, fin };
+struct coordonnees {
+    saisie etat;
+    int x;  // la ligne, de 1 à 8 quand etat est « valide »
+    int y;  // la colonne
+};
 // Lit x puis y ; « arret » seulement si arret_permis et que l'un des deux vaut ARRET.
-saisie lire_coordonnees(etat_partie& e, console& c, bool arret_permis);
+coordonnees lire_coordonnees(console& c, bool arret_permis);
 
 // Les points d'un coup au but sur la lettre donnée, pour un score avant le coup.
 int points_du_tir(char lettre, int score);

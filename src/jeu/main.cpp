@@ -1,6 +1,6 @@
 // Le point d'entrée : lie la console à l'entrée et à la sortie standard, puis joue.
-#include "console/console.h"
 #include "commun/etat_partie.h"
+#include "console/console.h"
 #include "fichiers/fichiers.h"
 #include "jeu/jeu.h"
 
@@ -10,9 +10,10 @@
 int main() {
     preparer_flux_standard();
     preparer_dossier();
-    console c{std::cin, std::cout, std::cerr, std::mt19937(static_cast<std::mt19937::result_type>(std::time(nullptr)))};
+    console c{std::cin, std::cout, std::cerr};
     c.entree_terminal = entree_est_terminal();
     c.sortie_terminal = sortie_est_terminal();
     etat_partie e;
+    e.generateur.seed(static_cast<std::mt19937::result_type>(std::time(nullptr)));
     return jouer(e, c);
 }

@@ -65,7 +65,7 @@ int jouer(etat_partie& e, console& c) {
     remplir_grille(e.grille_j2);
     remplir_grille(e.grille_j2_tirs);
 
-    bandeau(c.sortie, composer(textes::TITRE));
+    bandeau(c.sortie, composer(c, textes::TITRE));
     ecrire(c, textes::AUTEURS);
     attendre_touche(c);
     effacer_ecran(c);

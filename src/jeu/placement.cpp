@@ -31,19 +31,21 @@ bool dans_les_bornes(int ligne, int colonne) { return ligne >= 0 && ligne < COTE
 
 }  // namespace
 
-saisie lire_coordonnees(etat_partie& e, console& c, bool arret_permis) {
+coordonnees lire_coordonnees(console& c, bool arret_permis) {
+    coordonnees lu{saisie::hors_grille, 0, 0};
     ecrire(c, textes::ENTREZ_X);
-    const lecture x = lire_entier(c, e.x);
-    if (x == lecture::fin) return saisie::fin;
+    const lecture x = lire_entier(c, lu.x);
+    if (x == lecture::fin) return {saisie::fin, 0, 0};
     ecrire(c, textes::ENTREZ_Y);
-    const lecture y = lire_entier(c, e.y);
-    if (y == lecture::fin) return saisie::fin;
+    const lecture y = lire_entier(c, lu.y);
+    if (y == lecture::fin) return {saisie::fin, 0, 0};
     // La valeur d'arrêt passe avant toute vérification de la case.
-    if (arret_permis && ((x == lecture::valeur && e.x == ARRET) || (y == lecture::valeur && e.y == ARRET))) {
-        return saisie::arret;
+    if (arret_permis && ((x == lecture::valeur && lu.x == ARRET) || (y == lecture::valeur && lu.y == ARRET))) {
+        lu.etat = saisie::arret;
+    } else if (x == lecture::valeur && y == lecture::valeur && dans_la_grille(lu.x, lu.y)) {
+        lu.etat = saisie::valide;
     }
-    if (x == lecture::valeur && y == lecture::valeur && dans_la_grille(e.x, e.y)) return saisie::valide;
-    return saisie::hors_grille;
+    return lu;
 }
 
 bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui) {
@@ -51,14 +53,13 @@ bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui) {
     for (const navire& n : FLOTTE) {
         ecrire(c, n.invite);
         for (int i = 0; i < n.cases; ++i) {
-            for (;;) {
-                const saisie s = lire_coordonnees(e, c, false);
-                if (s == saisie::fin) return false;
-                if (s == saisie::valide) break;
+            coordonnees lu = lire_coordonnees(c, false);
+            for (; lu.etat != saisie::valide; lu = lire_coordonnees(c, false)) {
+                if (lu.etat == saisie::fin) return false;
                 ecrire(c, textes::HORS_GRILLE);
             }
             // Rien ne lie les cases d'un navire : une case déjà prise change de lettre.
-            flotte[indice_case(e.x, e.y)] = n.lettre;
+            flotte[indice_case(lu.x, lu.y)] = n.lettre;
             effacer_ecran(c);
             afficher_grille(c.sortie, flotte);
         }
@@ -70,13 +71,15 @@ bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui) {
     return true;
 }
 
-int tirer_flotte_pc(grille& g, console& c) {
+int tirer(std::mt19937& generateur, int n) { return static_cast<int>(generateur() % static_cast<unsigned>(n)); }
+
+int tirer_flotte_pc(grille& g, std::mt19937& generateur) {
     for (int essais = 1;; ++essais) {
         remplir_grille(g);
         for (const navire& n : FLOTTE) {
-            const int ligne = tirer(c, COTE);
-            const int colonne = tirer(c, COTE);
-            const int direction = tirer(c, 4);
+            const int ligne = tirer(generateur, COTE);
+            const int colonne = tirer(generateur, COTE);
+            const int direction = tirer(generateur, 4);
             // Une case hors de la grille, ou hors de la ligne pour un navire horizontal,
             // n'est pas écrite : l'essai ne peut plus être accepté.
             for (int i = 0; i < n.cases; ++i) {
@@ -90,7 +93,7 @@ int tirer_flotte_pc(grille& g, console& c) {
 }
 
 void placer_flotte_pc(etat_partie& e, console& c) {
-    tirer_flotte_pc(e.grille_j2, c);
+    tirer_flotte_pc(e.grille_j2, e.generateur);
     effacer_ecran(c);
     ecrire(c, textes::GRILLE_DU_PC_PLACEE);
     afficher_grille(c.sortie, e.grille_j2);

@@ -12,7 +12,7 @@ void signaler_enregistrement(console& c, const compte_rendu& rendu) {
         c.erreurs << textes::PREFIXE_ECHEC_ENREGISTREMENT << rendu.noms[i] << " : " << std::strerror(rendu.erreurs[i])
                   << '\n';
     }
-    if (rendu.abandon) c.erreurs << composer(textes::ECHANGE_NON_ENREGISTRE) << '\n';
+    if (rendu.abandon) c.erreurs << composer(c, textes::ECHANGE_NON_ENREGISTRE) << '\n';
 }
 
 bool reprendre_partie(etat_partie& e, console& c) {

@@ -22,14 +22,15 @@ bool tir_du_joueur1(etat_partie& e, console& c) {
     for (;;) {
         effacer_ecran(c);
         ecrire(c, textes::TIR_JOUEUR, e.pseudo_j1);
-        const saisie s = lire_coordonnees(e, c, true);
-        if (s == saisie::fin || s == saisie::arret) return false;
-        if (s == saisie::valide && !deja_tire(e.grille_j1_tirs, e.x, e.y)) break;
-        ecrire(c, s == saisie::valide ? textes::TIR_DEJA_EFFECTUE : textes::HORS_GRILLE);
+        const coordonnees lu = lire_coordonnees(c, true);
+        if (lu.etat == saisie::fin || lu.etat == saisie::arret) return false;
+        if (lu.etat == saisie::valide && !deja_tire(e.grille_j1_tirs, lu.x, lu.y)) {
+            traiter_tir(e, c, joueur::j1, lu.x - 1, lu.y - 1);
+            return true;
+        }
+        ecrire(c, lu.etat == saisie::valide ? textes::TIR_DEJA_EFFECTUE : textes::HORS_GRILLE);
         pause_console(c);
     }
-    traiter_tir(e, c, joueur::j1, e.x - 1, e.y - 1);
-    return true;
 }
 
 // Faux quand l'entrée est finie ; la valeur d'arrêt n'est ici qu'une case hors grille.
@@ -37,24 +38,25 @@ bool tir_du_joueur2(etat_partie& e, console& c) {
     effacer_ecran(c);
     ecrire(c, textes::TIR_JOUEUR, e.pseudo_j2);
     for (;;) {
-        const saisie s = lire_coordonnees(e, c, false);
-        if (s == saisie::fin) return false;
-        if (s == saisie::valide && !deja_tire(e.grille_j2_tirs, e.x, e.y)) break;
-        ecrire(c, s == saisie::valide ? textes::TIR_DEJA_EFFECTUE : textes::HORS_GRILLE);
+        const coordonnees lu = lire_coordonnees(c, false);
+        if (lu.etat == saisie::fin) return false;
+        if (lu.etat == saisie::valide && !deja_tire(e.grille_j2_tirs, lu.x, lu.y)) {
+            traiter_tir(e, c, joueur::j2, lu.x - 1, lu.y - 1);
+            return true;
+        }
+        ecrire(c, lu.etat == saisie::valide ? textes::TIR_DEJA_EFFECTUE : textes::HORS_GRILLE);
         pause_console(c);
         effacer_ecran(c);
         ecrire(c, textes::TIR_JOUEUR, e.pseudo_j2);
     }
-    traiter_tir(e, c, joueur::j2, e.x - 1, e.y - 1);
-    return true;
 }
 
 // Le PC tire au hasard, sans se souvenir de ses tirs précédents.
 void tir_du_pc(etat_partie& e, console& c) {
     ecrire(c, textes::TIR_DU_PC);
     pause_console(c);
-    const int ligne = tirer(c, COTE);
-    const int colonne = tirer(c, COTE);
+    const int ligne = tirer(e.generateur, COTE);
+    const int colonne = tirer(e.generateur, COTE);
     traiter_tir(e, c, joueur::j2, ligne, colonne);
 }
 
@@ -95,11 +97,11 @@ void traiter_tir(etat_partie& e, console& c, joueur tireur, int ligne, int colon
     score = ajouter_points(score, points_du_tir(lettre, score));
     if (score > SCORE_VICTOIRE) {
         if (j1) {
-            bandeau(c.sortie, composer(textes::BRAVO_J1, e.pseudo_j1));
+            bandeau(c.sortie, composer(c, textes::BRAVO_J1, e.pseudo_j1));
         } else if (e.mode_de_jeu == MODE_CONTRE_PC) {
-            bandeau(c.sortie, composer(textes::VICTOIRE_PC, e.pseudo_j1));
+            bandeau(c.sortie, composer(c, textes::VICTOIRE_PC, e.pseudo_j1));
         } else {
-            bandeau(c.sortie, composer(textes::BRAVO_J2, e.pseudo_j2));
+            bandeau(c.sortie, composer(c, textes::BRAVO_J2, e.pseudo_j2));
         }
         pause_console(c);
     }

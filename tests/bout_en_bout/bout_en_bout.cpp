@@ -6,6 +6,7 @@
 // (les fichiers présents au lancement) et « apres/ » (tout le contenu attendu du
 // dossier à la fin ; sans lui, celui d'« avant/ »).
 // regenerer.sh réécrit ces attentes depuis l'exécutable : relire alors git diff.
+#include "attendus.h"
 #include "lancement.h"
 #include "rejeu_pc.h"
 
@@ -89,11 +90,7 @@ const std::string PARTIE_COURTE =
     "8 8\n8 7\n7 8\n7 7\n7 6\n6 8\n6 7\n6 6\n6 5\n"
     "8 8\n1 1\n99 1\n";
 
-std::size_t occurrences(const std::string& texte, const std::string& motif) {
-    std::size_t n = 0;
-    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
-    return n;
-}
+using attendu::occurrences;
 
 TEST(FinDEntree, ArretPropreQuelQueSoitLePointDeCoupure) {
     const fs::path dossier = dossier_neuf();
@@ -190,7 +187,7 @@ TEST(ContreLePc, FlotteEtTirsDuPcRedonnesParLaGraineDeLHeure) {
             const int colonne = static_cast<int>(generateur() % 8);
             const char cible = flotte_j1[static_cast<std::size_t>(ligne * 8 + colonne)];
             tirs[static_cast<std::size_t>(ligne * 8 + colonne)] = cible == '-' ? 'X' : 'O';
-            score += cible == 'T' ? 1 : cible == 'C' ? 10 : cible == 'P' && score <= 99 ? 100 : 0;
+            score += static_cast<int>(attendu::points(cible, score));
         }
         EXPECT_EQ(tirs, lire_fichier(dossier / "grille_j2_tirs.txt"));
         EXPECT_EQ(std::to_string(score), lire_fichier(dossier / "tc2.txt"));

@@ -9,6 +9,7 @@
 // entier. Les autres signaux sont retenus du renommage du journal à son retrait : les six
 // fichiers sont toujours ceux d'un moment entier, sans journal. Ce test calcule ces états
 // depuis le script de la partie.
+#include "attendus.h"
 #include "lancement.h"
 #include "processus.h"
 
@@ -68,12 +69,7 @@ std::vector<etat_dossier> etats_possibles(const partie_scriptee& p) {
 
 etat_dossier derniere_sauvegarde(const partie_scriptee& p) { return etats_possibles(p).back(); }
 
-int points(char lettre, int score) {
-    if (lettre == 'T') return 1;
-    if (lettre == 'C') return 10;
-    if (lettre == 'P' && score <= 99) return 100;
-    return 0;
-}
+int points(char lettre, int score) { return static_cast<int>(attendu::points(lettre, score)); }
 
 // Les deux joueurs tirent sur les 64 cases, chacun dans un ordre mélangé, puis le joueur 1 arrête.
 partie_scriptee longue_partie(unsigned graine) {

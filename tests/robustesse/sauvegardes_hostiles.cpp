@@ -7,6 +7,7 @@
 // Règles de lecture : une grille prend ses 64 premières cases, chacune suivie de
 // blancs à sauter ; un score est la première ligne (59 caractères au plus) lue
 // comme un entier, 0 sans chiffres, refusé hors des entiers signés de 32 bits.
+#include "attendus.h"
 #include "lancement.h"
 #include "processus.h"
 
@@ -149,18 +150,15 @@ const std::vector<cas_hostile>& cas() {
     return tous;
 }
 
-long long points(char lettre, long long score) {
-    if (lettre == 'T') return 1;
-    if (lettre == 'C') return 10;
-    if (lettre == 'P' && score <= 99) return 100;
-    return 0;
-}
+using attendu::points;
 
 // La taille et le contenu d'un fichier, sans garder 50 Mo en double.
 std::map<std::string, std::string> empreintes(const fs::path& dossier) {
     std::map<std::string, std::string> e;
     for (const fs::directory_entry& f : fs::directory_iterator(dossier)) {
         const std::string nom = f.path().filename().string();
+        // Le fichier de verrou, créé vide par la reprise, n'est pas la sauvegarde.
+        if (nom == "bataille-navale.verrou") continue;
         if (f.is_symlink()) {
             e[nom] = "lien vers " + fs::read_symlink(f.path()).string();
         } else if (f.is_fifo()) {
@@ -219,7 +217,8 @@ TEST_P(SauvegardeHostile, NiPlantageNiBlocageLaRegleDeLectureOuUneNouvellePartie
                                              affichage(t2) + "Appuyez sur une touche pour continuer...\n" +
                                              std::to_string(r.tc1) + "\n" + std::to_string(r.tc2) + "\n"));
 
-    // L'échange joué sur ce qui a été lu, puis enregistré.
+    // L'échange joué sur ce qui a été lu, puis enregistré : les six fichiers, les flottes
+    // telles qu'elles ont été lues.
     const auto tir = [](const std::string& cible, std::string& tirs, long long score) {
         const bool touche = cible[0] == 'T' || cible[0] == 'C' || cible[0] == 'P';
         tirs[0] = touche ? 'O' : 'X';
@@ -228,6 +227,8 @@ TEST_P(SauvegardeHostile, NiPlantageNiBlocageLaRegleDeLectureOuUneNouvellePartie
     const long long tc1 = tir(g2, t1, r.tc1);
     const long long tc2 = tir(g1, t2, r.tc2);
     std::map<std::string, std::string> attendu = avant;
+    attendu["grille_j1.txt"] = g1;
+    attendu["grille_j2.txt"] = g2;
     attendu["grille_j1_tirs.txt"] = t1;
     attendu["grille_j2_tirs.txt"] = t2;
     attendu["tc1.txt"] = std::to_string(tc1);

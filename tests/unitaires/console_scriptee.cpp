@@ -7,8 +7,7 @@
 
 namespace fs = std::filesystem;
 
-console_scriptee::console_scriptee(const std::string& texte, unsigned graine)
-    : entree(texte), c{entree, sortie, erreurs, std::mt19937(graine)} {}
+console_scriptee::console_scriptee(const std::string& texte) : entree(texte), c{entree, sortie, erreurs} {}
 
 std::string console_scriptee::reste() {
     return {std::istreambuf_iterator<char>(entree), std::istreambuf_iterator<char>()};
@@ -67,10 +66,4 @@ etat_partie etat_de_depart() {
     std::snprintf(e.pseudo_j1, sizeof e.pseudo_j1, "Ana");
     std::snprintf(e.pseudo_j2, sizeof e.pseudo_j2, "Bea");
     return e;
-}
-
-std::size_t occurrences(const std::string& texte, const std::string& motif) {
-    std::size_t n = 0;
-    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
-    return n;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "attendus.h"
 #include "console/console.h"
 #include "commun/etat_partie.h"
 #include "jeu/jeu.h"
@@ -21,7 +22,7 @@ struct console_scriptee {
     std::ostringstream erreurs;
     console c;
 
-    explicit console_scriptee(const std::string& texte = "", unsigned graine = 1);
+    explicit console_scriptee(const std::string& texte = "");
     // Ce qui reste à lire dans l'entrée.
     std::string reste();
 };
@@ -40,9 +41,9 @@ private:
 std::string lire(const std::filesystem::path& chemin);
 void ecrire_dans(const std::filesystem::path& chemin, const std::string& contenu);
 
-// Les octets que le jeu écrit pour un effacement et une pause quand rien n'est un terminal.
-inline const std::string EFFACER = "\033[H\033[2J";
-inline const std::string PAUSE = "Appuyez sur une touche pour continuer...\n";
+using attendu::EFFACER;
+using attendu::occurrences;
+using attendu::PAUSE;
 
 // Une case à refuser, tapée juste après une case valide, au placement comme aux deux tirs.
 struct saisie_refusee {
@@ -67,9 +68,6 @@ inline auto saisies_refusees_des_deux_joueurs() {
 inline std::string nom_de_saisie_refusee(const ::testing::TestParamInfo<saisie_refusee_de>& info) {
     return std::string(std::get<0>(info.param) == joueur::j1 ? "j1_" : "j2_") + std::get<1>(info.param).nom;
 }
-
-// Combien de fois motif apparaît dans texte.
-std::size_t occurrences(const std::string& texte, const std::string& motif);
 
 // Ce qu'afficher_grille écrit pour g, et les 64 lettres de g.
 std::string affichage(const grille& g);

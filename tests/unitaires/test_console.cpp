@@ -1,3 +1,4 @@
+#include "console_nulle.h"
 #include "console_scriptee.h"
 
 #include <string>
@@ -83,10 +84,53 @@ TEST(LireMot, FinDeLEntree) {
     EXPECT_STREQ("avant", mot);
 }
 
+TEST(LireMot, EnPage850UnCaractereEstUnOctet) {
+    // Vingt-cinq « é » en UTF-8 font cinquante octets : la console en page 850 en garde vingt,
+    // même au milieu d'un caractère, puisqu'elle ne lit jamais d'UTF-8.
+    std::string long_accents;
+    for (int i = 0; i < 25; ++i) long_accents += "\xC3\xA9";
+    console_scriptee s("\x82\x82\x82 " + long_accents + "\n");
+    s.c.utf8 = false;
+    char mot[TAILLE_PSEUDO];
+    ASSERT_EQ(lecture::valeur, lire_mot(s.c, mot));
+    EXPECT_STREQ("\x82\x82\x82", mot);
+    ASSERT_EQ(lecture::valeur, lire_mot(s.c, mot));
+    EXPECT_EQ(long_accents.substr(0, 20), mot);
+    EXPECT_EQ("\n", s.reste());
+}
+
 TEST(Composer, LePseudonymeEstCopieTelQuelEtLesAccentsSontEnUtf8) {
-    EXPECT_EQ("\n        Tir JOUEUR %d%s\\n%n\n", composer("\n        Tir JOUEUR %s\n", "%d%s\\n%n"));
-    EXPECT_EQ("R\xC3\xA9" "alis\xC3\xA9 \xC3\xA0 \xC3\xA2 \xC3\xAA \xC3\x89", composer("Réalisé à â ê É"));
-    EXPECT_EQ("a  b", composer("a %s b"));
+    console_scriptee s;
+    EXPECT_EQ("\n        Tir JOUEUR %d%s\\n%n\n", composer(s.c, "\n        Tir JOUEUR %s\n", "%d%s\\n%n"));
+    EXPECT_EQ("R\xC3\xA9" "alis\xC3\xA9 \xC3\xA0 \xC3\xA2 \xC3\xAA \xC3\x89", composer(s.c, "Réalisé à â ê É"));
+    EXPECT_EQ("a  b", composer(s.c, "a %s b"));
+}
+
+// Les cinq lettres du jeu prennent leur code de la page 850 ; tout le reste, le pseudonyme
+// compris, passe tel quel.
+TEST(Composer, EnPage850LesCinqLettresPrennentLeurCode) {
+    console_scriptee s;
+    s.c.utf8 = false;
+    EXPECT_EQ("R\x82" "alis\x82 \x85 \x83 \x88 \x90 !", composer(s.c, "Réalisé à â ê É !"));
+    EXPECT_EQ("Tir \xC3\xA9t\xC3\xA9 \x82", composer(s.c, "Tir %s é", "\xC3\xA9t\xC3\xA9"));
+    // Un 0xC3 qui n'annonce pas une des cinq lettres reste tel quel.
+    EXPECT_EQ("\xC3\xB4 \xC3", composer(s.c, "\xC3\xB4 \xC3"));
+}
+
+// Sur un terminal, l'effacement et la pause sont ceux de la plateforme, et l'attente lit une touche.
+TEST(OperationsSurUnTerminal, CeSontCellesDeLaPlateforme) {
+    console_scriptee s("12\n");
+    s.c.entree_terminal = true;
+    s.c.sortie_terminal = true;
+    const appels_de_la_plateforme avant = appels_terminal;
+    effacer_ecran(s.c);
+    pause_console(s.c);
+    attendre_touche(s.c);
+    EXPECT_EQ("[effacer][pause]", s.sortie.str());
+    EXPECT_EQ(avant.effacements + 1, appels_terminal.effacements);
+    EXPECT_EQ(avant.pauses + 1, appels_terminal.pauses);
+    EXPECT_EQ(avant.touches + 1, appels_terminal.touches);
+    EXPECT_EQ("12\n", s.reste());
 }
 
 TEST(OperationsHorsTerminal, EffacerPauserAttendreSansRienLire) {
@@ -102,11 +146,11 @@ TEST(OperationsHorsTerminal, EffacerPauserAttendreSansRienLire) {
 }
 
 TEST(Tirage, ModuloDuGenerateurDansLOrdre) {
-    console_scriptee s("", 42);
+    std::mt19937 generateur(42);
     std::mt19937 temoin(42);
     for (int i = 0; i < 100; ++i) {
         const int n = i % 2 == 0 ? 8 : 4;
-        EXPECT_EQ(static_cast<int>(temoin() % static_cast<unsigned>(n)), tirer(s.c, n));
+        EXPECT_EQ(static_cast<int>(temoin() % static_cast<unsigned>(n)), tirer(generateur, n));
     }
 }
 

@@ -10,22 +10,13 @@ namespace {
 
 class Partie : public DansUnDossierNeuf {};
 
-const std::string QUESTION_MODE =
-    "\n\n            Partie \xC3\xA0 deux (entrez 0) ou partie contre le PC (entrez 1)   ";
-const std::string QUESTION_PARTIE =
-    "\n\n            Nouvelle partie (entrez 0) ou reprise d'une partie entam\xC3\xA9" "e (entrez 1)   ";
-const std::string ERREUR = "\n\n            ERREUR !! ";
-const std::string STOPPEE = "\n        PARTIE STOPPEE\n";
-const std::string PSEUDO_J1 = "\n\n            Votre pseudo :   ";
-const std::string PSEUDO_J2 = "\n\n            Pseudo du second joueur :   ";
-
-std::string ecran_titre() {
-    const std::string regle = std::string(23, ' ') + std::string(73, '_');
-    const std::string blanc(81, ' ');
-    return "\n\n\n\n\n\n" + regle + blanc + "\n" + std::string(43, ' ') + "BIENVENUE SUR LE CHAMP DE BATAILLE" +
-           std::string(20, ' ') + "\n" + blanc + "\n" + regle + "\n\n" + std::string(70, ' ') +
-           "R\xC3\xA9" "alisation de Oltrane et Pemsik\n\n\n\n\n\n\n\n\n\n" + EFFACER;
-}
+using attendu::ECRAN_TITRE;
+using attendu::ERREUR;
+using attendu::PSEUDO_J1;
+using attendu::PSEUDO_J2;
+using attendu::QUESTION_MODE;
+using attendu::QUESTION_PARTIE;
+using attendu::STOPPEE;
 
 int jouer_avec(console_scriptee& s) {
     etat_partie e;
@@ -35,7 +26,7 @@ int jouer_avec(console_scriptee& s) {
 TEST_F(Partie, LesChoixRefusesRedemandentSansEffacer) {
     console_scriptee s("2\n-1\nabc\n1\nAna\n7\n");
     EXPECT_EQ(0, jouer_avec(s));
-    EXPECT_EQ(ecran_titre() + QUESTION_MODE + ERREUR + QUESTION_MODE + ERREUR + QUESTION_MODE + ERREUR +
+    EXPECT_EQ(ECRAN_TITRE + QUESTION_MODE + ERREUR + QUESTION_MODE + ERREUR + QUESTION_MODE + ERREUR +
                   QUESTION_MODE + PSEUDO_J1 + EFFACER + QUESTION_PARTIE + ERREUR + QUESTION_PARTIE + STOPPEE,
               s.sortie.str());
     EXPECT_TRUE(fs::is_empty("."));
@@ -44,7 +35,7 @@ TEST_F(Partie, LesChoixRefusesRedemandentSansEffacer) {
 TEST_F(Partie, FinDeLEntreeDesLaPremiereQuestion) {
     console_scriptee s("");
     EXPECT_EQ(0, jouer_avec(s));
-    EXPECT_EQ(ecran_titre() + QUESTION_MODE + STOPPEE, s.sortie.str());
+    EXPECT_EQ(ECRAN_TITRE + QUESTION_MODE + STOPPEE, s.sortie.str());
 }
 
 TEST_F(Partie, ContreLePcLeSecondPseudoNEstPasDemande) {
@@ -52,7 +43,7 @@ TEST_F(Partie, ContreLePcLeSecondPseudoNEstPasDemande) {
     etat_partie e;
     EXPECT_EQ(0, jouer(e, s.c));
     // Le second mot du pseudonyme répond à la question suivante : refusé, puis fin de l'entrée.
-    EXPECT_EQ(ecran_titre() + QUESTION_MODE + PSEUDO_J1 + EFFACER + QUESTION_PARTIE + ERREUR + QUESTION_PARTIE +
+    EXPECT_EQ(ECRAN_TITRE + QUESTION_MODE + PSEUDO_J1 + EFFACER + QUESTION_PARTIE + ERREUR + QUESTION_PARTIE +
                   STOPPEE,
               s.sortie.str());
     EXPECT_STREQ("Ana", e.pseudo_j1);
@@ -74,7 +65,7 @@ TEST_F(Partie, RegleEtPlacementDesDeuxJoueurs) {
                   "       3. Les coordonn\xC3\xA9" "es x et y sont des entiers compris entre 1 et 8\n"
                   "       4. Pour stopper la partie en cours de jeu, le joueur J1 doit entrer un 99 comme une des "
                   "coordonn\xC3\xA9" "es de tir\n\n   A toi de jouer Ana\n";
-    EXPECT_EQ(0U, sortie.find(ecran_titre() + QUESTION_MODE + PSEUDO_J1 + PSEUDO_J2 + EFFACER + QUESTION_PARTIE +
+    EXPECT_EQ(0U, sortie.find(ECRAN_TITRE + QUESTION_MODE + PSEUDO_J1 + PSEUDO_J2 + EFFACER + QUESTION_PARTIE +
                               regles));
     EXPECT_NE(std::string::npos, sortie.find(PAUSE + EFFACER + "\n\n   A toi de jouer Bea\n\n        Entrez"));
     EXPECT_EQ(1U, occurrences(sortie, "bataille !!")) << "les règles ne sont montrées qu'une fois";

@@ -20,8 +20,8 @@ protected:
     etat_partie e;
 };
 
-const std::string X = "        Entrez x (entre 1 et 8) : ";
-const std::string Y = "        Entrez y (entre 1 et 8) : ";
+using attendu::X;
+using attendu::Y;
 const std::string HORS = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
 std::string invite(const std::string& navire) {
     return "\n        Entrez les coordonn\xC3\xA9" "es x et y du " + navire + " : \n";
@@ -143,9 +143,9 @@ TEST(FlottePc, ToujoursDeuxTTroisCQuatrePEtDesNaviresDroits) {
     long essais = 0;
     std::set<std::string> differentes;
     for (unsigned graine = 0; graine < 3000; ++graine) {
-        console_scriptee s("", graine);
+        std::mt19937 generateur(graine);
         grille g;
-        essais += tirer_flotte_pc(g, s.c);
+        essais += tirer_flotte_pc(g, generateur);
         ASSERT_TRUE(flotte_valide(g)) << "graine " << graine << " : " << texte_de(g);
         differentes.insert(texte_de(g));
     }
@@ -154,26 +154,27 @@ TEST(FlottePc, ToujoursDeuxTTroisCQuatrePEtDesNaviresDroits) {
 }
 
 TEST(FlottePc, MemeGraineMemeFlotteEtMemesEssais) {
-    console_scriptee a("", 1234);
-    console_scriptee b("", 1234);
+    std::mt19937 a(1234);
+    std::mt19937 b(1234);
     grille ga, gb;
-    EXPECT_EQ(tirer_flotte_pc(ga, a.c), tirer_flotte_pc(gb, b.c));
+    EXPECT_EQ(tirer_flotte_pc(ga, a), tirer_flotte_pc(gb, b));
     EXPECT_EQ(texte_de(ga), texte_de(gb));
 }
 
 TEST(FlottePc, LesTiragesSuiventLOrdreLigneColonneDirection) {
     for (unsigned graine = 0; graine < 200; ++graine) {
         std::mt19937 temoin(graine);
-        console_scriptee s("", graine);
+        std::mt19937 generateur(graine);
         grille g;
-        tirer_flotte_pc(g, s.c);
+        tirer_flotte_pc(g, generateur);
         ASSERT_EQ(flotte_pc_rejouee(temoin), texte_de(g)) << "graine " << graine;
-        EXPECT_EQ(temoin(), s.c.generateur()) << "autant de tirages que le rejeu";
+        EXPECT_EQ(temoin(), generateur()) << "autant de tirages que le rejeu";
     }
 }
 
 TEST_F(Placement, LaFlotteDuPcEstMontreeUneFoisPuisLaPartieEnregistree) {
-    console_scriptee s("", 99);
+    console_scriptee s;
+    e.generateur.seed(99);
     placer_flotte_pc(e, s.c);
     EXPECT_TRUE(flotte_valide(e.grille_j2));
     EXPECT_EQ(EFFACER + "\n                    Grille du PC\n\n" + affichage(e.grille_j2) + PAUSE + EFFACER,

@@ -8,25 +8,12 @@
 
 namespace {
 
-const std::string ENTETE =
-    "                        1       2       3       4       5       6       7       8\n";
-
 TEST(AfficherGrille, GrilleDEauHuitLignesNumerotees) {
     grille g;
     remplir_grille(g);
     std::ostringstream sortie;
     afficher_grille(sortie, g);
-    EXPECT_EQ(ENTETE +
-                  "\t\t1\t-\t-\t-\t-\t-\t-\t-\t-\n"
-                  "\t\t2\t-\t-\t-\t-\t-\t-\t-\t-\n"
-                  "\t\t3\t-\t-\t-\t-\t-\t-\t-\t-\n"
-                  "\t\t4\t-\t-\t-\t-\t-\t-\t-\t-\n"
-                  "\t\t5\t-\t-\t-\t-\t-\t-\t-\t-\n"
-                  "\t\t6\t-\t-\t-\t-\t-\t-\t-\t-\n"
-                  "\t\t7\t-\t-\t-\t-\t-\t-\t-\t-\n"
-                  "\t\t8\t-\t-\t-\t-\t-\t-\t-\t-\n"
-                  "\n",
-              sortie.str());
+    EXPECT_EQ(attendu::GRILLE_D_EAU, sortie.str());
 }
 
 TEST(AfficherGrille, LaCaseXYEstALaLigneXColonneYEtToutesLesLettresPassent) {
@@ -45,20 +32,17 @@ TEST(AfficherGrille, LaCaseXYEstALaLigneXColonneYEtToutesLesLettresPassent) {
 
 TEST(Bandeau, CadreAutourDuTitre) {
     std::ostringstream sortie;
-    bandeau(sortie, composer(textes::TITRE));
-    const std::string regle = std::string(23, ' ') + std::string(73, '_');
-    const std::string blanc(81, ' ');
-    const std::string titre =
-        std::string(43, ' ') + "BIENVENUE SUR LE CHAMP DE BATAILLE" + std::string(20, ' ') + "\n";
-    EXPECT_EQ("\n\n\n\n\n\n" + regle + blanc + "\n" + titre + blanc + "\n" + regle + "\n\n", sortie.str());
+    bandeau(sortie, composer(console_scriptee().c, textes::TITRE));
+    EXPECT_EQ(attendu::BANDEAU_TITRE, sortie.str());
 }
 
 TEST(Bandeau, LesLignesDeVictoireNeDifferentQueParLeursEspaces) {
-    const std::string fin = " TU AS GAGNE !!" + std::string(20, ' ') + "\n";
-    EXPECT_EQ(std::string(45, ' ') + "BRAVO Ana" + fin, composer(textes::BRAVO_J1, "Ana"));
-    EXPECT_EQ(std::string(48, ' ') + "BRAVO Bea" + fin, composer(textes::BRAVO_J2, "Bea"));
-    EXPECT_EQ(std::string(44, ' ') + "H\xC3\x89LAS Ana LA MACHINE VOUS A BATTU !" + std::string(20, ' ') + "\n",
-              composer(textes::VICTOIRE_PC, "Ana"));
+    EXPECT_EQ("                                             BRAVO Ana TU AS GAGNE !!                    \n",
+              composer(console_scriptee().c, textes::BRAVO_J1, "Ana"));
+    EXPECT_EQ("                                                BRAVO Bea TU AS GAGNE !!                    \n",
+              composer(console_scriptee().c, textes::BRAVO_J2, "Bea"));
+    EXPECT_EQ("                                            H\xC3\x89LAS Ana LA MACHINE VOUS A BATTU !                    \n",
+              composer(console_scriptee().c, textes::VICTOIRE_PC, "Ana"));
 }
 
 }  // namespace

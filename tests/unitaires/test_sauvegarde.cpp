@@ -403,7 +403,7 @@ struct console_observee {
     std::istringstream entree;
     std::ostream sortie{&tampon};
     std::ostringstream erreurs;
-    console c{entree, sortie, erreurs, std::mt19937(1)};
+    console c{entree, sortie, erreurs};
 };
 
 const std::string PLACEMENT = "1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n";

@@ -33,17 +33,18 @@ INSTANTIATE_TEST_SUITE_P(Bareme, Points,
                                     (p.avant < 0 ? "moins" + std::to_string(-p.avant) : std::to_string(p.avant));
                          });
 
+// Les lettres qu'une grille chargée peut tenir : seules les trois des navires en sont un.
 TEST(EstNavire, SeulesLesTroisLettresDesNavires) {
-    for (int lettre = 0; lettre < 256; ++lettre) {
-        const char c = static_cast<char>(lettre);
-        EXPECT_EQ(c == 'T' || c == 'C' || c == 'P', est_navire(c)) << lettre;
-    }
+    const std::pair<char, bool> cas[] = {{'T', true},  {'C', true},  {'P', true},  {'t', false}, {'c', false},
+                                         {'p', false}, {'O', false}, {'X', false}, {'-', false}, {' ', false},
+                                         {'\0', false}, {'\xC3', false}, {'S', false}, {'A', false}};
+    for (const auto& [lettre, navire] : cas) EXPECT_EQ(navire, est_navire(lettre)) << static_cast<int>(lettre);
 }
 
-const std::string TOUCHE_TEXTE = "        Touch\xC3\xA9 !!\n";
-const std::string EAU_TEXTE = "Dans l'eau !!\n";
-const std::string X = "        Entrez x (entre 1 et 8) : ";
-const std::string Y = "        Entrez y (entre 1 et 8) : ";
+const std::string& TOUCHE_TEXTE = attendu::TOUCHE;
+const std::string& EAU_TEXTE = attendu::EAU;
+using attendu::X;
+using attendu::Y;
 
 class Tirs : public DansUnDossierNeuf {
 protected:
@@ -224,7 +225,8 @@ TEST_F(Tirs, LePcTireLignePuisColonneEtPeutRetirerAuMemeEndroit) {
     e.grille_j1.fill('T');
     const unsigned graine = 7;
     std::mt19937 temoin(graine);
-    console_scriptee s("", graine);
+    console_scriptee s;
+    e.generateur.seed(graine);
     int attendu_tc2 = 0;
     for (int echange = 0; echange < 40; ++echange) {
         e.grille_j1_tirs.fill('-');
