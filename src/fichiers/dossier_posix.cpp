@@ -11,3 +11,4 @@ void preparer_dossier() { std::signal(SIGXFSZ, SIG_IGN); }
 verrou_dossier verrouiller_dossier(bool exclusif) { return verrouiller_sur_disque(exclusif); }
 void deverrouiller_dossier(verrou_dossier& verrou) { deverrouiller_sur_disque(verrou); }
 bool synchroniser_dossier() { return synchroniser_sur_disque(); }
+void synchroniser_retrait() {}

@@ -54,6 +54,11 @@ void preparer_dossier();
 // dossier qui ne peut pas être ouvert pour cela (illisible) n'est pas un échec.
 bool synchroniser_dossier();
 
+// Après le retrait du journal d'un moment fini. Sur disque, rien : un journal qu'une coupure
+// ferait reparaître serait fini de nouveau, à l'identique. Dans la page web, une transaction
+// du stockage de plus, pour qu'il ne garde pas le journal.
+void synchroniser_retrait();
+
 // Ouvre nom en lecture sans jamais bloquer, puis vérifie le fichier ouvert :
 // nullptr si ce n'est pas un fichier ordinaire (dossier, tube, périphérique) ou s'il manque.
 std::FILE* ouvrir_sauvegarde(const char* nom);

@@ -45,9 +45,14 @@ void reprendre_droits(int fd, const char* nom) {
         }
         droits = ancien.st_mode & 0777;
     } else {
+#ifdef __EMSCRIPTEN__
+        // La page n'a pas d'umask : celui d'Emscripten, une valeur de remplissage, ôterait tous les droits.
+        droits = 0666;
+#else
         const mode_t masque = umask(0);
         umask(masque);
         droits = 0666 & ~masque;
+#endif
     }
     if (droits != 0600 && fchmod(fd, droits) != 0) {
         // Sans effet sur le contenu : l'enregistrement continue.

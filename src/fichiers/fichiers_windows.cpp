@@ -184,6 +184,7 @@ void preparer_dossier() {}
 // Rien à faire : chaque renommage, écrit d'emblée sur le disque (MOVEFILE_WRITE_THROUGH),
 // ne rend la main qu'une fois le dossier à jour.
 bool synchroniser_dossier() { return true; }
+void synchroniser_retrait() {}
 
 verrou_dossier verrouiller_dossier(bool) {
     // Un mutex ne se partage pas : la relecture le prend seule, comme l'écriture. Le fichier

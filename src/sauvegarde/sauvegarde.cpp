@@ -80,7 +80,7 @@ void ecrire_les_six(const std::string contenus[], compte_rendu& rendu) {
         }
     }
     // Un dossier qui ne se synchronise pas n'a rien perdu : le journal, lui, l'est déjà.
-    if (synchroniser_dossier() && rendu.echecs == 0) retirer_fichier(FICHIER_JOURNAL);
+    if (synchroniser_dossier() && rendu.echecs == 0 && retirer_fichier(FICHIER_JOURNAL)) synchroniser_retrait();
 }
 
 // Un moment de sauvegarde, sous le verrou exclusif du dossier : le journal d'abord, puis,
@@ -240,7 +240,7 @@ bool lire_sauvegarde(etat_partie& lu) {
             entiere = lire_contenus(lu, contenus);
         } else {
             // Jamais engagé : il ne change rien.
-            retirer_fichier(FICHIER_JOURNAL);
+            if (retirer_fichier(FICHIER_JOURNAL)) synchroniser_retrait();
             entiere = lire_fichiers(lu);
         }
     } else {
