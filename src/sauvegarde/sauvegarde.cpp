@@ -79,7 +79,8 @@ void ecrire_les_six(const std::string contenus[], compte_rendu& rendu) {
             noter_echec(rendu, SIX[i], errno);
         }
     }
-    // Un dossier qui ne se synchronise pas n'a rien perdu : le journal, lui, l'est déjà.
+    // Un dossier qui ne se synchronise pas ne perd rien : le journal, déjà durable, reste
+    // alors pour la reprise suivante.
     if (synchroniser_dossier() && rendu.echecs == 0 && retirer_fichier(FICHIER_JOURNAL)) synchroniser_retrait();
 }
 
