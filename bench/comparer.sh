@@ -10,9 +10,10 @@
 #    puis le joueur 1 arrête avec 99 ; 20 parties, chacune dans un dossier neuf.
 #
 # Le plancher rejoue les appels système utiles du jeu, relevés une fois avec strace : mêmes
-# octets sur la sortie, et le même travail de sauvegarde dans le même ordre (verrou du
-# dossier, NOM.tmp effacé puis créé neuf avec les droits de NOM, écrit, poussé sur le disque,
-# renommages, dossier poussé sur le disque). Le script vérifie que sa sortie et ses fichiers sont ceux du jeu.
+# octets sur la sortie, et le même travail de sauvegarde dans le même ordre (fichier de verrou,
+# journal écrit, poussé et renommé, signaux retenus, dossier poussé sur le disque, puis chaque
+# NOM.tmp effacé, créé neuf à 0600 avec les droits de NOM, écrit, poussé et renommé, dossier
+# poussé de nouveau, journal retiré). Le script vérifie que sa sortie et ses fichiers sont ceux du jeu.
 # Au démarrage, le plancher de référence écrit la sortie en une seule fois (le jeu, lui, vide
 # sa sortie avant chaque lecture : trois écritures) ; la variante aux mêmes vidages et une
 # variante liée statiquement sont mesurées aussi. Pour la partie longue, le plancher garde
@@ -46,7 +47,7 @@ trap '[ -n "${GARDER:-}" ] || rm -rf "$travail"' EXIT
 construire_plancher() {
   local dossier=$1 entree=$2 nom=$3 une=$4
   (cd "$dossier" && strace -o "$travail/$nom.trace" -xx -s 10000000 -e signal=none \
-     -e trace=openat,write,fsync,close,flock,unlink,newfstatat,/^rename "$jeu" < "$entree" | cat > /dev/null)
+     -e trace=openat,write,fsync,close,flock,unlink,newfstatat,rt_sigprocmask,/^rename "$jeu" < "$entree" | cat > /dev/null)
   awk -v une_ecriture="$une" -f "$racine/bench/operations.awk" "$travail/$nom.trace" > "$travail/$nom.h"
   cc -O2 -DOPERATIONS="\"$travail/$nom.h\"" "$racine/bench/plancher.c" -o "$travail/$nom"
 }
@@ -195,9 +196,10 @@ cmp -s "$travail/partie.sortie" "$travail/plancher_partie.sortie" ||
   { echo "comparer.sh : la sortie du plancher diffère de celle du jeu" >&2; exit 1; }
 diff -r "$travail/reference" "$travail/verification" > /dev/null ||
   { echo "comparer.sh : les fichiers du plancher diffèrent de ceux du jeu" >&2; exit 1; }
+# 65 moments (la nouvelle partie, 64 échanges), chacun le journal et les six fichiers.
 remplacements=$(compter R plancher_partie)
-[ "$remplacements" -eq $((6 + 4 * 64)) ] ||
-  { echo "comparer.sh : $remplacements remplacements de fichier au lieu de $((6 + 4 * 64))" >&2; exit 1; }
+[ "$remplacements" -eq $((7 * 65)) ] ||
+  { echo "comparer.sh : $remplacements remplacements de fichier au lieu de $((7 * 65))" >&2; exit 1; }
 
 # Une partie de chacun par tour, dans un ordre qui alterne : le coût d'un fsync dépend de tout
 # ce que la machine écrit au même moment, et dérive d'une minute à l'autre ; le rapport

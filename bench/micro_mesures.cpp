@@ -150,8 +150,9 @@ std::string tirs_sur_toute_la_grille(bool contre_pc) {
     return texte;
 }
 
-// Un échange complet en mémoire : tir du joueur 1, tir du joueur 2 (ou du PC), puis les quatre
-// fichiers écrits, poussés sur le disque (fsync) et renommés dans un dossier temporaire.
+// Un échange complet en mémoire : tir du joueur 1, tir du joueur 2 (ou du PC), puis le moment
+// de sauvegarde dans un dossier temporaire : le journal et les six fichiers écrits, poussés
+// sur le disque (fsync) et renommés, le dossier poussé deux fois, le journal retiré.
 // Toutes les 64 échanges, les grilles de tirs sont vidées et l'entrée rembobinée.
 void BM_echange(benchmark::State& etat) {
     const bool contre_pc = etat.range(0) == MODE_CONTRE_PC;

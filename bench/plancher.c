@@ -2,10 +2,11 @@
  * dépenser, sans rien d'autre. Il rejoue, dans l'ordre, les seuls appels système utiles du
  * jeu relevés une fois par comparer.sh : les écritures sur la sortie standard (mêmes octets,
  * mêmes points de vidage, ou une seule écriture quand aucun fichier ne s'intercale), et le
- * travail d'un enregistrement : le verrou du dossier (flock), pour chaque NOM.tmp son
- * effacement, sa création exclusive sans suivre de lien, les droits de NOM repris, ses
- * écritures, fsync et fermeture, puis les renommages en NOM et le dossier poussé sur le
- * disque, enfin le verrou rendu.
+ * travail d'un moment de sauvegarde : le fichier de verrou ouvert et tenu (flock), le journal
+ * écrit, poussé et renommé, les signaux retenus, le dossier poussé sur le disque, puis pour
+ * chacun des six fichiers son NOM.tmp effacé, créé exclusif à 0600 sans suivre de lien, les
+ * droits de NOM repris, écrit, poussé, fermé et renommé, le dossier poussé de nouveau, le
+ * journal retiré, les signaux rendus, enfin le verrou rendu.
  *
  * La table des opérations est produite par comparer.sh et incluse à la compilation :
  *   cc -O2 -DOPERATIONS='"chemin/operations.h"' plancher.c -o plancher
@@ -13,6 +14,7 @@
 #define _DEFAULT_SOURCE
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -22,8 +24,10 @@
 struct operation {
     char type;          /* S sortie, E erreurs, L verrouiller le dossier, U effacer, O créer,
                            P reprendre les droits, W écrire, Y fsync, C fermer, R renommer,
-                           D pousser le dossier sur le disque, V rendre le verrou */
-    const char *nom;    /* U, O : le temporaire ; P : l'ancien fichier ; R : l'ancien nom */
+                           D pousser le dossier sur le disque, V rendre le verrou,
+                           M retenir les signaux, N les rendre */
+    const char *nom;    /* L : le fichier de verrou ; U, O : le fichier ; P : l'ancien fichier ;
+                           R : l'ancien nom */
     const char *octets; /* S, E, W : les octets ; R : le nouveau nom */
     size_t taille;
 };
@@ -52,7 +56,7 @@ static int reprendre_droits(int fd, const char *nom) {
     return fchmod(fd, ancien.st_mode & 0777);
 }
 
-/* Le dossier courant ouvert, puis verrouillé ou poussé sur le disque. */
+/* Le dossier courant ouvert, puis poussé sur le disque. */
 static int ouvrir_dossier(void) { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 static int pousser_dossier(void) {
@@ -65,15 +69,21 @@ static int pousser_dossier(void) {
 int main(void) {
     int fichier = -1;
     int verrou = -1;
+    sigset_t tous;
+    sigset_t anciens;
+    sigfillset(&tous);
     for (const struct operation *op = OPERATIONS_DU_JEU; op->type != 0; ++op) {
         int echec = 0;
         switch (op->type) {
             case 'S': echec = tout_ecrire(STDOUT_FILENO, op->octets, op->taille); break;
             case 'E': echec = tout_ecrire(STDERR_FILENO, op->octets, op->taille); break;
-            case 'L': echec = (verrou = ouvrir_dossier()) < 0 || flock(verrou, LOCK_EX) != 0; break;
+            case 'L':
+                echec = (verrou = open(op->nom, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) < 0 ||
+                        flock(verrou, LOCK_EX) != 0;
+                break;
             case 'U': unlink(op->nom); break;
             case 'O':
-                echec = (fichier = open(op->nom, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)) < 0;
+                echec = (fichier = open(op->nom, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)) < 0;
                 break;
             case 'P': echec = reprendre_droits(fichier, op->nom); break;
             case 'W': echec = tout_ecrire(fichier, op->octets, op->taille); break;
@@ -82,6 +92,8 @@ int main(void) {
             case 'R': echec = rename(op->nom, op->octets); break;
             case 'D': echec = pousser_dossier(); break;
             case 'V': echec = close(verrou); verrou = -1; break;
+            case 'M': echec = sigprocmask(SIG_BLOCK, &tous, &anciens); break;
+            case 'N': echec = sigprocmask(SIG_SETMASK, &anciens, NULL); break;
             default: echec = -1; break;
         }
         if (echec != 0) {

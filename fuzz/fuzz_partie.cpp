@@ -19,6 +19,7 @@
 #include "commun/etat_partie.h"
 #include "jeu/jeu.h"
 #include "commun/textes.h"
+#include "fichiers/fichiers.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <unistd.h>
@@ -88,7 +89,8 @@ int verifier_score_relu(const char* nom, const std::string& ecrit) {
 //   - un fichier présent au lancement est toujours là ;
 //   - chaque fichier que la partie a changé ou créé se relit (lire_grille, lire_score)
 //     exactement comme il est écrit, et une grille fait 64 octets ;
-//   - une flotte écrite est celle de la partie, en lettres « -TCP » ;
+//   - une flotte écrite est celle de la partie, en lettres « -TCP » (reprise : telle que lue) ;
+//   - le fichier de verrou, vide, peut s'y ajouter ;
 //   - une grille de tirs écrite ne tient, case par case, que « O », « X » ou la lettre
 //     de départ (celle de la sauvegarde reprise, sinon « - ») ; celle du joueur 2 ou
 //     du PC est celle de la partie, celle du joueur 1 aussi, sauf au plus le tir du
@@ -96,10 +98,11 @@ int verifier_score_relu(const char* nom, const std::string& ecrit) {
 //   - les scores écrits sont ceux de la partie (celui du joueur 1 sans les points de
 //     ce dernier tir, s'il n'a pas été enregistré).
 void verifier_dossier(const etat_partie& e, const std::array<std::optional<std::string>, 6>& avant,
-                      const grille& depart_tirs_j1, const grille& depart_tirs_j2) {
+                      const grille& depart_tirs_j1, const grille& depart_tirs_j2, bool reprise_faite) {
     for (const fs::directory_entry& f : fs::directory_iterator(dossier_du_processus)) {
         const std::string nom = f.path().filename().string();
-        bool connu = false;
+        // Le fichier de verrou, vide, à côté des six ; aucun journal ne reste après un moment.
+        bool connu = nom == FICHIER_VERROU && fs::is_empty(f.path());
         for (const char* n : NOMS) connu = connu || nom == n;
         if (!connu || !f.is_regular_file()) echec("fichier inattendu dans le dossier : " + nom);
     }
@@ -115,7 +118,8 @@ void verifier_dossier(const etat_partie& e, const std::array<std::optional<std::
         if (!ecrit(i)) continue;
         verifier_grille_relue(NOMS[i], *apres[i]);
         if (*apres[i] != texte_de(*flottes[i])) echec(std::string(NOMS[i]) + " n'est pas la flotte de la partie");
-        if (!seulement(*apres[i], "-TCP")) echec(std::string(NOMS[i]) + " tient une lettre étrangère");
+        // Une flotte reprise est réécrite telle qu'elle a été lue, lettres étrangères comprises.
+        if (!reprise_faite && !seulement(*apres[i], "-TCP")) echec(std::string(NOMS[i]) + " tient une lettre étrangère");
     }
 
     int cases_non_enregistrees = 0;
@@ -236,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
     remplir_grille(vierge);
     const bool reprise_faite = e.choix_partie == REPRISE;
     if (reprise_faite && !tirs_lisibles) echec("reprise acceptée avec une grille de tirs illisible");
-    verifier_dossier(e, avant, reprise_faite ? lues_j1 : vierge, reprise_faite ? lues_j2 : vierge);
+    verifier_dossier(e, avant, reprise_faite ? lues_j1 : vierge, reprise_faite ? lues_j2 : vierge, reprise_faite);
     fs::current_path(dossier_lanceur);
     return 0;
 }

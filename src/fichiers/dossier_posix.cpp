@@ -2,8 +2,13 @@
 #include "fichiers/fichiers.h"
 #include "fichiers/sur_disque.h"
 
-void preparer_dossier() {}
+#include <csignal>
+
+// Une limite de taille de fichier (ulimit -f) tuerait le jeu par SIGXFSZ au milieu d'une
+// écriture : ignoré, le dépassement est une erreur d'écriture comme un disque plein.
+void preparer_dossier() { std::signal(SIGXFSZ, SIG_IGN); }
 
 verrou_dossier verrouiller_dossier(bool exclusif) { return verrouiller_sur_disque(exclusif); }
 void deverrouiller_dossier(verrou_dossier& verrou) { deverrouiller_sur_disque(verrou); }
 bool synchroniser_dossier() { return synchroniser_sur_disque(); }
+void synchroniser_retrait() {}

@@ -5,22 +5,22 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
+
+static_assert(sizeof(sigset_t) <= sizeof(signaux_retenus::masque), "le masque des signaux ne tient pas");
 
 namespace {
 
-// Les signaux qui finiraient le jeu entre deux renommages d'un même enregistrement.
-sigset_t signaux_d_arret() {
-    sigset_t signaux;
-    sigemptyset(&signaux);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&signaux, signal);
-    return signaux;
-}
-
+// Une écriture courte n'est qu'une partie du contenu : le reste suit ; un signal qui
+// l'interrompt avant le moindre octet la fait reprendre.
 bool tout_ecrire(int fd, std::string_view contenu) {
     while (!contenu.empty()) {
         const ssize_t ecrits = write(fd, contenu.data(), contenu.size());
@@ -34,15 +34,27 @@ bool tout_ecrire(int fd, std::string_view contenu) {
 }
 
 // Les droits de l'ancien fichier, et son groupe quand le système le permet (sinon le
-// groupe reste celui du joueur, sans erreur). Un nom qui n'est pas un fichier ordinaire
-// ne donne rien : le fichier neuf garde les droits par défaut sous l'umask.
+// groupe reste celui du joueur, sans erreur) ; sans ancien fichier ordinaire, les droits
+// habituels sous l'umask. Le fichier neuf, créé à 0600, n'est élargi qu'une fois à nous.
 void reprendre_droits(int fd, const char* nom) {
     struct stat ancien = {};
-    if (lstat(nom, &ancien) != 0 || !S_ISREG(ancien.st_mode)) return;
-    if (fchown(fd, static_cast<uid_t>(-1), ancien.st_gid) != 0) {
-        // Groupe refusé : les droits seuls sont repris.
+    mode_t droits = 0;
+    if (lstat(nom, &ancien) == 0 && S_ISREG(ancien.st_mode)) {
+        if (fchown(fd, static_cast<uid_t>(-1), ancien.st_gid) != 0) {
+            // Groupe refusé : les droits seuls sont repris.
+        }
+        droits = ancien.st_mode & 0777;
+    } else {
+#ifdef __EMSCRIPTEN__
+        // La page n'a pas d'umask : celui d'Emscripten, une valeur de remplissage, ôterait tous les droits.
+        droits = 0666;
+#else
+        const mode_t masque = umask(0);
+        umask(masque);
+        droits = 0666 & ~masque;
+#endif
     }
-    if (fchmod(fd, ancien.st_mode & 0777) != 0) {
+    if (droits != 0600 && fchmod(fd, droits) != 0) {
         // Sans effet sur le contenu : l'enregistrement continue.
     }
 }
@@ -56,11 +68,34 @@ bool pousser_sur_disque(int fd) {
     return fsync(fd) == 0;
 }
 
+// Un dossier qu'on ne peut pas lire ne s'ouvre pas pour fsync : Linux pousse alors tout
+// son système de fichiers, atteint par le fichier de verrou qui s'y trouve.
+bool pousser_sans_ouvrir_le_dossier() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const int fd = open(FICHIER_VERROU, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool pousse = syncfs(fd) == 0;
+    const int erreur = errno;
+    close(fd);
+    errno = erreur;
+    return pousse;
+#else
+    return true;
+#endif
+}
+
+bool prendre(int fd, bool exclusif) {
+    int resultat = 0;
+    while ((resultat = flock(fd, exclusif ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    return resultat == 0;
+}
+
 }  // namespace
 
 bool synchroniser_sur_disque() {
     const int dossier = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dossier < 0) return false;
+    if (dossier < 0) return errno == EACCES ? pousser_sans_ouvrir_le_dossier() : false;
     const bool pousse = pousser_sur_disque(dossier);
     const int erreur = errno;
     close(dossier);
@@ -70,18 +105,21 @@ bool synchroniser_sur_disque() {
 
 verrou_dossier verrouiller_sur_disque(bool exclusif) {
     verrou_dossier verrou;
-    // Le dossier lui-même porte le verrou : aucun fichier de plus dans le dossier du joueur.
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Sans suivre de lien ni bloquer sur un tube ; 0600 : aucun autre utilisateur ne peut
+    // l'ouvrir, donc le tenir. Le dossier lui-même n'a pas besoin d'être lisible.
+    const int fd = open(FICHIER_VERROU, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) return verrou;
-    int resultat = 0;
-    while ((resultat = flock(fd, exclusif ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
-    }
-    if (resultat != 0) {
+    struct stat ouvert = {};
+    if (fstat(fd, &ouvert) != 0 || !S_ISREG(ouvert.st_mode) || !prendre(fd, exclusif)) {
         close(fd);
         return verrou;
     }
     verrou.poignee = fd;
     return verrou;
+}
+
+void changer_verrou(verrou_dossier& verrou, bool exclusif) {
+    if (verrou.poignee >= 0) prendre(static_cast<int>(verrou.poignee), exclusif);
 }
 
 void deverrouiller_sur_disque(verrou_dossier& verrou) {
@@ -94,9 +132,9 @@ void deverrouiller_sur_disque(verrou_dossier& verrou) {
 bool ecrire_fichier_neuf(const char* temporaire, const char* nom, std::string_view contenu) {
     // Un lien, un tube ou un ancien fichier à ce nom n'est jamais rouvert : il est retiré.
     if (unlink(temporaire) != 0 && errno != ENOENT) return false;
-    const int fd = open(temporaire, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = open(temporaire, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    reprendre_droits(fd, nom);
+    if (nom != nullptr) reprendre_droits(fd, nom);
     bool ecrit = tout_ecrire(fd, contenu) && pousser_sur_disque(fd);
     int erreur = ecrit ? 0 : errno;
     if (close(fd) != 0 && ecrit) {
@@ -110,24 +148,44 @@ bool ecrire_fichier_neuf(const char* temporaire, const char* nom, std::string_vi
     return ecrit;
 }
 
-void remplacer_fichiers(const char* const temporaires[], const char* const noms[], int erreurs[], int nombre) {
-    const sigset_t signaux = signaux_d_arret();
+bool renommer_fichier(const char* temporaire, const char* nom) {
+    if (std::rename(temporaire, nom) == 0) return true;
+    const int erreur = errno;
+    unlink(temporaire);
+    errno = erreur;
+    return false;
+}
+
+bool retirer_fichier(const char* nom) { return unlink(nom) == 0 || errno == ENOENT; }
+
+namespace {
+
+int changer_masque(int comment, const sigset_t* masque, sigset_t* ancien) {
+#if defined(__linux__) && defined(SYS_rt_sigprocmask) && !defined(__EMSCRIPTEN__)
+    // La glibc retire du masque ses deux signaux internes (32 et 33), qui tuent le jeu eux
+    // aussi : le noyau reçoit le masque tel quel. Le jeu n'a qu'un fil d'exécution.
+    return static_cast<int>(syscall(SYS_rt_sigprocmask, comment, masque, ancien, _NSIG / 8));
+#else
+    return sigprocmask(comment, masque, ancien);
+#endif
+}
+
+}  // namespace
+
+void retenir_signaux(signaux_retenus& retenus) {
+    // Tous ceux qui peuvent l'être : SIGKILL et SIGSTOP ne se retiennent pas.
+    sigset_t tous;
+    std::memset(&tous, 0xff, sizeof tous);
     sigset_t anciens;
-    sigprocmask(SIG_BLOCK, &signaux, &anciens);
-    for (int i = 0; i < nombre; ++i) erreurs[i] = std::rename(temporaires[i], noms[i]) == 0 ? 0 : errno;
-    for (int i = 0; i < nombre; ++i) {
-        if (erreurs[i] != 0) unlink(temporaires[i]);
-    }
-    // Un dossier qui ne se synchronise pas (dans la page web, un stockage plein ou refusé) :
-    // aucun renommage n'est sûr de durer, chacun est dit manqué plutôt que réussi.
-    if (!synchroniser_dossier()) {
-        const int erreur = errno;
-        for (int i = 0; i < nombre; ++i) {
-            if (erreurs[i] == 0) erreurs[i] = erreur;
-        }
-    }
-    // Un signal arrivé pendant ce temps part ici, sur une sauvegarde entière.
-    sigprocmask(SIG_SETMASK, &anciens, nullptr);
+    sigemptyset(&anciens);
+    changer_masque(SIG_BLOCK, &tous, &anciens);
+    std::memcpy(retenus.masque, &anciens, sizeof anciens);
+}
+
+void rendre_signaux(const signaux_retenus& retenus) {
+    sigset_t anciens;
+    std::memcpy(&anciens, retenus.masque, sizeof anciens);
+    changer_masque(SIG_SETMASK, &anciens, nullptr);
 }
 
 std::FILE* ouvrir_sauvegarde(const char* nom) {

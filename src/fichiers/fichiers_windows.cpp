@@ -184,9 +184,14 @@ void preparer_dossier() {}
 // Rien à faire : chaque renommage, écrit d'emblée sur le disque (MOVEFILE_WRITE_THROUGH),
 // ne rend la main qu'une fois le dossier à jour.
 bool synchroniser_dossier() { return true; }
+void synchroniser_retrait() {}
 
 verrou_dossier verrouiller_dossier(bool) {
-    // Un mutex ne se partage pas : la relecture le prend seule, comme l'écriture.
+    // Un mutex ne se partage pas : la relecture le prend seule, comme l'écriture. Le fichier
+    // de verrou est créé comme ailleurs, pour qu'un dossier de parties soit le même partout.
+    HANDLE fichier = CreateFileA(FICHIER_VERROU, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (fichier != INVALID_HANDLE_VALUE) CloseHandle(fichier);
     verrou_dossier verrou;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, nom_du_verrou().c_str());
     if (mutex == nullptr) return verrou;
@@ -199,6 +204,9 @@ verrou_dossier verrouiller_dossier(bool) {
     verrou.poignee = reinterpret_cast<std::intptr_t>(mutex);
     return verrou;
 }
+
+// Le mutex est déjà exclusif.
+void changer_verrou(verrou_dossier&, bool) {}
 
 void deverrouiller_dossier(verrou_dossier& verrou) {
     if (verrou.poignee == -1) return;
@@ -215,7 +223,7 @@ bool ecrire_fichier_neuf(const char* temporaire, const char* nom, std::string_vi
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (fichier == INVALID_HANDLE_VALUE) return echouer();
     droits_windows droits;
-    if (lire_droits(nom, droits)) reprendre_droits(fichier, droits);
+    if (nom != nullptr && lire_droits(nom, droits)) reprendre_droits(fichier, droits);
     LocalFree(droits.descripteur);
     bool ecrit = tout_ecrire(fichier, contenu) && FlushFileBuffers(fichier);
     DWORD erreur = ecrit ? 0 : GetLastError();
@@ -230,19 +238,40 @@ bool ecrire_fichier_neuf(const char* temporaire, const char* nom, std::string_vi
     return ecrit;
 }
 
-void remplacer_fichiers(const char* const temporaires[], const char* const noms[], int erreurs[], int nombre) {
-    // Ctrl-C ne sépare pas deux renommages : il est ignoré le temps de les faire.
-    SetConsoleCtrlHandler(nullptr, TRUE);
-    for (int i = 0; i < nombre; ++i) {
-        erreurs[i] = MoveFileExA(temporaires[i], noms[i], MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                         ? 0
-                         : errno_de(GetLastError());
-    }
-    synchroniser_dossier();
-    for (int i = 0; i < nombre; ++i) {
-        if (erreurs[i] != 0) DeleteFileA(temporaires[i]);
-    }
-    SetConsoleCtrlHandler(nullptr, FALSE);
+bool renommer_fichier(const char* temporaire, const char* nom) {
+    if (MoveFileExA(temporaire, nom, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD erreur = GetLastError();
+    DeleteFileA(temporaire);
+    errno = errno_de(erreur);
+    return false;
+}
+
+bool retirer_fichier(const char* nom) {
+    if (DeleteFileA(nom)) return true;
+    const DWORD erreur = GetLastError();
+    errno = errno_de(erreur);
+    return erreur == ERROR_FILE_NOT_FOUND;
+}
+
+namespace {
+
+// Un Ctrl-C ou un Ctrl-Break arrivé pendant un enregistrement, mis de côté.
+volatile LONG arret_retenu = 0;
+
+BOOL WINAPI retenir_arret(DWORD evenement) {
+    if (evenement != CTRL_C_EVENT && evenement != CTRL_BREAK_EVENT) return FALSE;
+    InterlockedExchange(&arret_retenu, 1);
+    return TRUE;
+}
+
+}  // namespace
+
+// Ctrl-C et Ctrl-Break ne coupent pas un enregistrement : retenus le temps de le faire,
+// ils arrêtent le jeu ensuite comme ils l'auraient fait (le gestionnaire par défaut).
+void retenir_signaux(signaux_retenus&) { SetConsoleCtrlHandler(retenir_arret, TRUE); }
+void rendre_signaux(const signaux_retenus&) {
+    SetConsoleCtrlHandler(retenir_arret, FALSE);
+    if (InterlockedExchange(&arret_retenu, 0) != 0) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 std::FILE* ouvrir_sauvegarde(const char* nom) {

@@ -77,3 +77,8 @@ bool synchroniser_dossier() {
     errno = erreur;
     return false;
 }
+
+// Le journal retiré, le stockage ne le garde pas ; un échec ne coûte rien (la reprise le finirait).
+void synchroniser_retrait() {
+    if (dans_la_page()) synchroniser_dossier();
+}

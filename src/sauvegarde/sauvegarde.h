@@ -2,11 +2,14 @@
 // tout ou rien, écrire un moment de sauvegarde. Rien n'est montré aux joueurs ici : le
 // jeu dit lui-même ce que rend un enregistrement (jeu/reprise.cpp).
 //
-// Un enregistrement (les quatre fichiers d'un échange, les six d'une nouvelle partie)
-// est tout ou rien : sous le verrou du dossier, chaque fichier est écrit en entier dans
-// un fichier neuf, son nom suivi de ".tmp", et poussé sur le disque ; puis seulement,
-// s'ils le sont tous, les renommages se suivent et le dossier est synchronisé. Un arrêt
-// brutal laisse donc l'ancienne sauvegarde ou la nouvelle.
+// Un moment de sauvegarde (la fin d'un échange, ou une nouvelle partie une fois placée)
+// écrit toujours les six fichiers, sous le verrou exclusif du dossier, et passe par un
+// journal : bataille-navale.journal, qui tient les six contenus, est écrit à côté puis
+// renommé en place et le dossier synchronisé ; ce renommage engage le moment. Puis les six
+// fichiers sont écrits et renommés, le dossier synchronisé et le journal retiré. Une
+// reprise qui trouve un journal entier le finit d'abord ; un journal incomplet n'a jamais
+// engagé rien, il est retiré. Un arrêt brutal, une coupure de courant ou un renommage
+// manqué laissent donc, à la reprise suivante, l'ancienne sauvegarde entière ou la nouvelle.
 #pragma once
 
 #include "commun/etat_partie.h"
@@ -19,21 +22,28 @@ inline constexpr const char FICHIER_TIRS_J2[] = "grille_j2_tirs.txt";
 inline constexpr const char FICHIER_SCORE_J1[] = "tc1.txt";
 inline constexpr const char FICHIER_SCORE_J2[] = "tc2.txt";
 
-// Au plus les six fichiers d'une nouvelle partie.
+inline constexpr const char FICHIER_JOURNAL[] = "bataille-navale.journal";
+
+// Les six fichiers de chaque moment, et le journal qui les engage.
 inline constexpr int FICHIERS_PAR_ENREGISTREMENT = 6;
 
-// Ce qu'a donné un enregistrement : chaque fichier manqué avec son errno, et s'il a été
-// abandonné (la sauvegarde sur le disque reste alors celle d'avant).
+// Ce qu'a donné un moment de sauvegarde : chaque fichier manqué (le journal compris) avec
+// son errno, et s'il a été abandonné : le journal n'a pas pu être engagé, la sauvegarde sur
+// le disque reste celle d'avant. Un fichier manqué après le journal engagé n'abandonne
+// rien : la reprise suivante le réécrit depuis le journal.
 struct compte_rendu {
     int echecs = 0;
-    const char* noms[FICHIERS_PAR_ENREGISTREMENT] = {};
-    int erreurs[FICHIERS_PAR_ENREGISTREMENT] = {};
+    const char* noms[FICHIERS_PAR_ENREGISTREMENT + 1] = {};
+    int erreurs[FICHIERS_PAR_ENREGISTREMENT + 1] = {};
     bool abandon = false;
 };
 
-// Fin d'un échange : les deux grilles de tirs puis les deux scores.
+// Les deux moments de sauvegarde écrivent les mêmes six fichiers : deux parties d'un même
+// dossier, ou des échanges après une nouvelle partie non enregistrée, ne laissent jamais
+// les flottes de l'une sous les tirs de l'autre.
+// Fin d'un échange : les deux flottes, inchangées, avec les tirs et les scores.
 compte_rendu enregistrer_echange(const etat_partie& e);
-// Une nouvelle partie dont la dernière flotte est placée : les six fichiers d'un coup.
+// Une nouvelle partie dont la dernière flotte est placée.
 compte_rendu enregistrer_nouvelle_partie(const etat_partie& e);
 
 // Un nom qui n'est pas un fichier ordinaire (dossier, tube nommé, périphérique) compte comme absent.
@@ -43,6 +53,7 @@ bool lire_grille(grille& g, const char* nom);
 // manque, est vide ou tient un nombre hors des entiers signés de 32 bits.
 bool lire_score(const char* nom, int& score);
 
-// Les quatre grilles et les deux scores relus dans lu, sous le verrou partagé du dossier ;
+// Les quatre grilles et les deux scores relus dans lu, sous le verrou partagé du dossier
+// (exclusif le temps de finir un journal entier, dont les contenus sont alors ceux lus) ;
 // faux si l'un des six fichiers manque ou est incomplet (lu est alors à jeter).
 bool lire_sauvegarde(etat_partie& lu);

@@ -131,7 +131,7 @@ TEST(FinDEntree, LaPartieEntiereSArreteSurLaValeurDArret) {
 
 // Une partie neuve dans un dossier qui tient déjà une sauvegarde : chaque fichier est remplacé
 // sur place, à l'octet près (64 lettres sans fin de ligne, un score sans fin de ligne, même
-// sous Windows), et aucun fichier temporaire ne reste.
+// sous Windows), et aucun fichier temporaire ni journal ne reste : le fichier de verrou seul s'y ajoute.
 TEST(FichiersDeSauvegarde, LesAnciensSontRemplacesSansFinDeLigne) {
     const fs::path dossier = dossier_neuf();
     const std::pair<const char*, std::string> attendus[] = {
@@ -154,7 +154,8 @@ TEST(FichiersDeSauvegarde, LesAnciensSontRemplacesSansFinDeLigne) {
         ++fichiers;
         EXPECT_NE(".tmp", f.path().extension()) << f.path().filename() << " est resté";
     }
-    EXPECT_EQ(6, fichiers);
+    EXPECT_TRUE(fs::is_regular_file(dossier / "bataille-navale.verrou"));
+    EXPECT_EQ(7, fichiers);
 }
 
 // Contre le PC, sa flotte et ses tirs viennent du générateur graine par l'heure en secondes :

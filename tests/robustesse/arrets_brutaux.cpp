@@ -1,13 +1,14 @@
-// Le jeu tué n'importe quand (SIGKILL) pendant une longue partie à deux, et le jeu
-// qui ne peut pas enregistrer (dossier en lecture seule, disque plein).
+// Le jeu tué n'importe quand (SIGKILL, ou l'un des signaux qui finissent un processus)
+// pendant une longue partie à deux, et le jeu qui ne peut pas enregistrer (dossier en
+// lecture seule, disque plein).
 //
-// Un enregistrement (les six fichiers d'une nouvelle partie une fois placée, les quatre
-// de chaque échange) est tout ou rien : tous ses fichiers temporaires sont écrits avant
-// le premier renommage, et les renommages se suivent sans qu'un signal d'arrêt ou une
-// sortie fermée puisse les séparer. Après SIGINT, SIGTERM, SIGHUP, SIGQUIT ou SIGPIPE,
-// les six fichiers sont donc l'état d'après un enregistrement entier ; seul SIGKILL
-// peut tomber entre deux renommages, et les fichiers temporaires encore à renommer
-// sont alors déjà complets. Ce test calcule ces états depuis le script de la partie.
+// Chaque moment de sauvegarde (la nouvelle partie une fois placée, puis chaque échange)
+// écrit les six fichiers et s'engage par le renommage de son journal. Après SIGKILL, le
+// dossier peut tenir un journal engagé et des fichiers à moitié renommés : la reprise
+// suivante finit le journal, et les six fichiers sont alors l'état d'après un moment
+// entier. Les autres signaux sont retenus du renommage du journal à son retrait : les six
+// fichiers sont toujours ceux d'un moment entier, sans journal. Ce test calcule ces états
+// depuis le script de la partie.
 #include "attendus.h"
 #include "lancement.h"
 #include "processus.h"
@@ -46,39 +47,27 @@ struct coup {
     int y;
 };
 
-// Un enregistrement : ses fichiers et leur contenu, dans l'ordre des renommages.
+const char FICHIER_JOURNAL[] = "bataille-navale.journal";
+const char FICHIER_VERROU[] = "bataille-navale.verrou";
+
+// Un moment de sauvegarde : les six fichiers et leur contenu, dans l'ordre des renommages.
 using enregistrement = std::vector<std::pair<std::string, std::string>>;
 
-// Une partie à deux écrite d'avance, et ses enregistrements successifs.
+// Une partie à deux écrite d'avance, et ses moments de sauvegarde successifs.
 struct partie_scriptee {
     std::string entree;
     std::vector<enregistrement> enregistrements;
     int echanges = 0;
 };
 
-// Le dossier après `renommes` renommages de l'enregistrement `numero` (le dossier vide
-// avant le premier) ; entier quand tous ses renommages sont faits.
-struct etat_possible {
-    etat_dossier fichiers;
-    std::size_t numero;
-    std::size_t renommes;
-    bool entier;
-};
-
-std::vector<etat_possible> etats_possibles(const partie_scriptee& p) {
-    std::vector<etat_possible> etats = {{{}, 0, 0, true}};
-    etat_dossier etat;
-    for (std::size_t n = 0; n < p.enregistrements.size(); ++n) {
-        const enregistrement& e = p.enregistrements[n];
-        for (std::size_t k = 0; k < e.size(); ++k) {
-            etat[e[k].first] = e[k].second;
-            etats.push_back({etat, n, k + 1, k + 1 == e.size()});
-        }
-    }
+// Les états entiers du dossier : vide avant le premier moment, puis après chacun.
+std::vector<etat_dossier> etats_possibles(const partie_scriptee& p) {
+    std::vector<etat_dossier> etats = {{}};
+    for (const enregistrement& e : p.enregistrements) etats.emplace_back(e.begin(), e.end());
     return etats;
 }
 
-etat_dossier derniere_sauvegarde(const partie_scriptee& p) { return etats_possibles(p).back().fichiers; }
+etat_dossier derniere_sauvegarde(const partie_scriptee& p) { return etats_possibles(p).back(); }
 
 int points(char lettre, int score) { return static_cast<int>(attendu::points(lettre, score)); }
 
@@ -128,8 +117,9 @@ partie_scriptee longue_partie(unsigned graine) {
         tirs2[static_cast<std::size_t>(c2)] = cible2 == '-' ? 'X' : 'O';
         tc1 += cible1 == '-' ? 0 : points(cible1, tc1);
         tc2 += cible2 == '-' ? 0 : points(cible2, tc2);
-        p.enregistrements.push_back({{"grille_j1_tirs.txt", tirs1}, {"grille_j2_tirs.txt", tirs2},
-                                     {"tc1.txt", std::to_string(tc1)}, {"tc2.txt", std::to_string(tc2)}});
+        p.enregistrements.push_back({{"grille_j1.txt", g1}, {"grille_j2.txt", g2}, {"grille_j1_tirs.txt", tirs1},
+                                     {"grille_j2_tirs.txt", tirs2}, {"tc1.txt", std::to_string(tc1)},
+                                     {"tc2.txt", std::to_string(tc2)}});
         ++p.echanges;
     }
     p.entree += "99 1\n";
@@ -138,8 +128,9 @@ partie_scriptee longue_partie(unsigned graine) {
 
 struct releve {
     etat_dossier sauvegarde;           // les six noms présents
-    etat_dossier restes;               // les NOM.tmp laissés
-    std::vector<std::string> intrus;   // tout le reste
+    etat_dossier restes;               // les NOM.tmp laissés, celui du journal compris
+    bool journal = false;              // un journal laissé
+    std::vector<std::string> intrus;   // tout le reste, hors le fichier de verrou
 };
 
 releve relever(const fs::path& dossier) {
@@ -147,7 +138,12 @@ releve relever(const fs::path& dossier) {
     for (const fs::directory_entry& f : fs::directory_iterator(dossier)) {
         const std::string nom = f.path().filename().string();
         bool sauvegarde = false;
-        bool temporaire = false;
+        bool temporaire = nom == std::string(FICHIER_JOURNAL) + ".tmp";
+        if (nom == FICHIER_VERROU && f.is_regular_file()) continue;
+        if (nom == FICHIER_JOURNAL && f.is_regular_file()) {
+            r.journal = true;
+            continue;
+        }
         for (const char* n : SIX) {
             sauvegarde = sauvegarde || nom == n;
             temporaire = temporaire || nom == std::string(n) + ".tmp";
@@ -173,25 +169,20 @@ std::string decrire(const etat_dossier& etat) {
     return texte.empty() ? "  (aucun fichier)\n" : texte;
 }
 
-// L'indice dans etats du premier état que le dossier relevé peut être, ou etats.size().
-// Entre deux renommages d'un enregistrement, chaque fichier qui reste à renommer doit
-// déjà être entier sous son nom temporaire : tous sont écrits avant le premier renommage.
-std::size_t etat_reconnu(const std::vector<etat_possible>& etats, const partie_scriptee& p, const releve& r,
-                         bool entier_seulement) {
-    for (std::size_t i = 0; i < etats.size(); ++i) {
-        const etat_possible& e = etats[i];
-        if (e.fichiers != r.sauvegarde || (entier_seulement && !e.entier)) continue;
-        bool prets = true;
-        if (!e.entier) {
-            const enregistrement& en = p.enregistrements[e.numero];
-            for (std::size_t k = e.renommes; k < en.size(); ++k) {
-                const auto reste = r.restes.find(en[k].first + ".tmp");
-                prets = prets && reste != r.restes.end() && reste->second == en[k].second;
-            }
-        }
-        if (prets) return i;
-    }
-    return etats.size();
+// L'indice dans etats de l'état entier que sont les six fichiers, ou etats.size().
+std::size_t etat_reconnu(const std::vector<etat_dossier>& etats, const releve& r) {
+    return static_cast<std::size_t>(std::find(etats.begin(), etats.end(), r.sauvegarde) - etats.begin());
+}
+
+// Une reprise dans le dossier, puis la fin de l'entrée : elle finit un journal laissé.
+// Ce qu'elle montre est rendu dans sortie.
+void reprendre(const fs::path& dossier, std::string* sortie = nullptr) {
+    const fs::path entree = dossier.parent_path() / "entree_reprise";
+    const fs::path ecran = dossier.parent_path() / "sortie_reprise";
+    ecrire_fichier(entree, "0\nAna\nBea\n1\n");
+    const std::optional<int> etat = attendre(demarrer({dossier, entree, ecran, {}}), std::chrono::seconds(60));
+    ASSERT_TRUE(etat && WIFEXITED(*etat) && WEXITSTATUS(*etat) == 0) << "la reprise ne finit pas proprement";
+    if (sortie != nullptr) *sortie = lire_fichier(ecran);
 }
 
 unsigned graine_du_test() {
@@ -203,7 +194,7 @@ TEST(ArretsBrutaux, ApresChaqueSigkillLesSixFichiersSontUnEtatDuDossier) {
     const unsigned graine = graine_du_test();
     SCOPED_TRACE("graine " + std::to_string(graine) + " (BATAILLE_NAVALE_GRAINE_ARRETS pour la rejouer)");
     const partie_scriptee partie = longue_partie(graine);
-    const std::vector<etat_possible> etats = etats_possibles(partie);
+    const std::vector<etat_dossier> etats = etats_possibles(partie);
     const fs::path dossier = dossier_neuf();
     const fs::path entree = dossier.parent_path() / "entree";
     ecrire_fichier(entree, partie.entree);
@@ -219,7 +210,7 @@ TEST(ArretsBrutaux, ApresChaqueSigkillLesSixFichiersSontUnEtatDuDossier) {
         ASSERT_TRUE(etat.has_value()) << "la partie entière ne finit pas";
         ASSERT_TRUE(WIFEXITED(*etat) && WEXITSTATUS(*etat) == 0) << "état " << *etat;
         const releve r = relever(dossier);
-        EXPECT_TRUE(r.restes.empty() && r.intrus.empty());
+        EXPECT_TRUE(r.restes.empty() && r.intrus.empty() && !r.journal);
         ASSERT_EQ(derniere_sauvegarde(partie), r.sauvegarde) << "obtenu :\n" << decrire(r.sauvegarde);
         EXPECT_EQ("", lire_fichier(dossier.parent_path() / "erreurs"));
     }
@@ -231,6 +222,7 @@ TEST(ArretsBrutaux, ApresChaqueSigkillLesSixFichiersSontUnEtatDuDossier) {
     std::set<std::size_t> etats_vus;
     int tues = 0;
     int avec_restes = 0;
+    int avec_journal = 0;
     constexpr int ARRETS = 200;
     for (int i = 0; i < ARRETS; ++i) {
         vider(dossier);
@@ -259,29 +251,38 @@ TEST(ArretsBrutaux, ApresChaqueSigkillLesSixFichiersSontUnEtatDuDossier) {
             ASSERT_TRUE(WIFEXITED(*etat) && WEXITSTATUS(*etat) == 0) << "état " << *etat;
         }
 
-        const releve r = relever(dossier);
         SCOPED_TRACE("arrêt " + std::to_string(i) + " après " + std::to_string(attente) + " µs");
-        EXPECT_TRUE(r.intrus.empty()) << "dans le dossier : " << r.intrus.front();
-        avec_restes += r.restes.empty() ? 0 : 1;
-        const std::size_t trouve = etat_reconnu(etats, partie, r, false);
+        const releve avant_reprise = relever(dossier);
+        EXPECT_TRUE(avant_reprise.intrus.empty()) << "dans le dossier : " << avant_reprise.intrus.front();
+        avec_restes += avant_reprise.restes.empty() ? 0 : 1;
+        avec_journal += avant_reprise.journal ? 1 : 0;
+        // Sans journal, le dossier est déjà un état entier ; avec, la reprise le finit.
+        if (!avant_reprise.journal && etat_reconnu(etats, avant_reprise) == etats.size()) {
+            ADD_FAILURE() << "sans journal, les fichiers ne sont aucun des états entiers :\n"
+                          << decrire(avant_reprise.sauvegarde);
+        }
+        ASSERT_NO_FATAL_FAILURE(reprendre(dossier));
+        const releve r = relever(dossier);
+        EXPECT_FALSE(r.journal) << "la reprise n'a pas fini le journal";
+        const std::size_t trouve = etat_reconnu(etats, r);
         if (trouve == etats.size()) {
-            ADD_FAILURE() << "les fichiers ne sont aucun des états du dossier :\n" << decrire(r.sauvegarde)
-                          << "fichiers temporaires :\n" << decrire(r.restes);
+            ADD_FAILURE() << "après la reprise, les fichiers ne sont aucun des états entiers :\n" << decrire(r.sauvegarde)
+                          << "avant la reprise :\n" << decrire(avant_reprise.sauvegarde);
         } else {
             etats_vus.insert(trouve);
         }
     }
     std::printf("%d arrêts, dont %d par SIGKILL avant la fin ; %zu états différents du dossier sur %zu ; "
-                "%d fois un NOM.tmp laissé ; partie entière en %lld µs\n",
-                ARRETS, tues, etats_vus.size(), etats.size(), avec_restes,
+                "%d fois un NOM.tmp laissé, %d fois un journal à finir ; partie entière en %lld µs\n",
+                ARRETS, tues, etats_vus.size(), etats.size(), avec_restes, avec_journal,
                 static_cast<long long>(duree.count()));
     // Sans arrêts au milieu des échanges, le test ne prouverait rien.
     EXPECT_GE(etats_vus.size(), 10U) << "les arrêts tombent presque tous au même moment";
 }
 
-// Un signal d'arrêt, ou la sortie par un tube que le lecteur ferme (« | head -c N »),
-// à n'importe quel moment : le jeu finit par ce signal (ou SIGPIPE), et les six fichiers
-// sont toujours ceux d'un enregistrement entier, jamais d'un échange à moitié renommé.
+// Un signal qui finit le processus, ou la sortie par un tube que le lecteur ferme
+// (« | head -c N »), à n'importe quel moment : le jeu finit par ce signal (ou SIGPIPE), et
+// les six fichiers sont toujours ceux d'un moment entier, sans journal à finir.
 struct cas_arret {
     const char* nom;
     int signal;  // 0 : la sortie est un tube fermé au bout d'un nombre d'octets tiré au hasard
@@ -296,7 +297,7 @@ TEST_P(ArretsParSignal, LaSauvegardeResteUnEnregistrementEntier) {
     const unsigned graine = graine_du_test();
     SCOPED_TRACE("graine " + std::to_string(graine) + " (BATAILLE_NAVALE_GRAINE_ARRETS pour la rejouer)");
     const partie_scriptee partie = longue_partie(graine);
-    const std::vector<etat_possible> etats = etats_possibles(partie);
+    const std::vector<etat_dossier> etats = etats_possibles(partie);
     const fs::path dossier = dossier_neuf();
     const fs::path entree = dossier.parent_path() / "entree";
     ecrire_fichier(entree, partie.entree);
@@ -350,7 +351,8 @@ TEST_P(ArretsParSignal, LaSauvegardeResteUnEnregistrementEntier) {
 
         const releve r = relever(dossier);
         EXPECT_TRUE(r.intrus.empty()) << "dans le dossier : " << r.intrus.front();
-        const std::size_t trouve = etat_reconnu(etats, partie, r, true);
+        EXPECT_FALSE(r.journal) << "un journal laissé : le signal a coupé un moment engagé";
+        const std::size_t trouve = etat_reconnu(etats, r);
         if (trouve == etats.size()) {
             ADD_FAILURE() << "les fichiers ne sont pas ceux d'un enregistrement entier :\n" << decrire(r.sauvegarde);
         } else {
@@ -363,16 +365,19 @@ TEST_P(ArretsParSignal, LaSauvegardeResteUnEnregistrementEntier) {
 INSTANTIATE_TEST_SUITE_P(Cas, ArretsParSignal,
                          ::testing::Values(cas_arret{"SIGINT", SIGINT}, cas_arret{"SIGTERM", SIGTERM},
                                            cas_arret{"SIGHUP", SIGHUP}, cas_arret{"SIGQUIT", SIGQUIT},
+                                           cas_arret{"SIGUSR1", SIGUSR1}, cas_arret{"SIGUSR2", SIGUSR2},
+                                           cas_arret{"SIGALRM", SIGALRM}, cas_arret{"SIGVTALRM", SIGVTALRM},
                                            cas_arret{"sortieFermee", 0}),
                          [](const ::testing::TestParamInfo<cas_arret>& info) { return std::string(info.param.nom); });
 
 // Un dossier où rien ne peut être écrit, ou un disque qui se remplit : chaque échec
-// est signalé sur la sortie d'erreur, l'enregistrement abandonné l'est aussi, la
-// sauvegarde reste celle du dernier enregistrement entier, et la partie va jusqu'à l'arrêt.
+// est signalé sur la sortie d'erreur, un moment abandonné (son journal manqué) l'est
+// aussi, et seulement lui ; la partie va jusqu'à l'arrêt, et la reprise suivante montre
+// le dernier moment engagé.
 struct cas_echec {
     const char* nom;
     bool lecture_seule;  // dossier 0555, le jeu lancé en nobody sous root
-    bool disque_plein;   // un système de fichiers de neuf blocs : six fichiers et trois temporaires
+    bool disque_plein;   // un système de fichiers de sept blocs : six fichiers et le journal
 };
 
 void PrintTo(const cas_echec& c, std::ostream* sortie) { *sortie << c.nom; }
@@ -382,7 +387,7 @@ struct disque_minuscule {
     fs::path point;
     bool monte = false;
     explicit disque_minuscule(const fs::path& dossier) : point(dossier) {
-        monte = mount("tmpfs", dossier.c_str(), "tmpfs", 0, "size=36k,mode=0755") == 0;
+        monte = mount("tmpfs", dossier.c_str(), "tmpfs", 0, "size=28k,mode=0755") == 0;
     }
     ~disque_minuscule() {
         if (monte) umount2(point.c_str(), MNT_DETACH);
@@ -421,20 +426,21 @@ TEST_P(EnregistrementImpossible, ChaqueEchecEstSignaleEtLaPartieVaJusquALArret) 
     if (WEXITSTATUS(*etat) == 126) GTEST_SKIP() << "le jeu n'a pas pu être lancé en utilisateur nobody";
     EXPECT_EQ(0, WEXITSTATUS(*etat));
 
-    // Les lignes attendues, enregistrement par enregistrement : chaque fichier manqué dans
-    // l'ordre, puis l'abandon. En lecture seule tout échoue ; sur le disque minuscule, la
-    // nouvelle partie tient, puis chaque échange manque de place pour son dernier fichier.
+    // Les lignes attendues, moment par moment. En lecture seule, chaque journal manque.
+    // Sur le disque de sept blocs, la nouvelle partie tient (six fichiers, le journal) ;
+    // le premier échange engage son journal, puis ses six temporaires manquent de place et
+    // le journal reste ; chaque échange suivant manque alors de place pour son journal.
     const std::string abandon = "bataille-navale: \xC3\xA9" "change non enregistr\xC3\xA9, la sauvegarde reste "
                                 "celle de l'\xC3\xA9" "change pr\xC3\xA9" "c\xC3\xA9" "dent\n";
+    const auto ligne = [](const std::string& nom, const char* raison) {
+        return "bataille-navale: impossible d'enregistrer " + nom + " : " + raison + "\n";
+    };
     std::string attendu;
     for (std::size_t n = 0; n < partie.enregistrements.size(); ++n) {
-        if (cas.lecture_seule) {
-            for (const auto& fichier : partie.enregistrements[n]) {
-                attendu += "bataille-navale: impossible d'enregistrer " + fichier.first + " : Permission denied\n";
-            }
-            attendu += abandon;
-        } else if (n > 0) {
-            attendu += "bataille-navale: impossible d'enregistrer tc2.txt : No space left on device\n" + abandon;
+        if (cas.lecture_seule || n >= 2) {
+            attendu += ligne("bataille-navale.journal", cas.lecture_seule ? "Permission denied" : "No space left on device") + abandon;
+        } else if (n == 1) {
+            for (const auto& fichier : partie.enregistrements[n]) attendu += ligne(fichier.first, "No space left on device");
         }
     }
     EXPECT_TRUE(memes_octets(attendu, lire_fichier(dossier.parent_path() / "erreurs")));
@@ -451,9 +457,22 @@ TEST_P(EnregistrementImpossible, ChaqueEchecEstSignaleEtLaPartieVaJusquALArret) 
     const releve r = relever(dossier);
     EXPECT_TRUE(r.restes.empty());
     EXPECT_TRUE(r.intrus.empty());
-    // En lecture seule rien n'a changé ; sur le disque plein, la nouvelle partie reste entière.
-    const etat_dossier attendus = cas.lecture_seule ? etat_dossier{} : etats_possibles(partie)[6].fichiers;
-    EXPECT_EQ(attendus, r.sauvegarde) << decrire(r.sauvegarde);
+    // En lecture seule rien n'a changé ; sur le disque plein, les six fichiers restent ceux de
+    // la nouvelle partie et le journal du premier échange attend la reprise, qui le finit.
+    const std::vector<etat_dossier> etats = etats_possibles(partie);
+    EXPECT_EQ(cas.lecture_seule ? etats[0] : etats[1], r.sauvegarde) << decrire(r.sauvegarde);
+    EXPECT_EQ(!cas.lecture_seule, r.journal);
+    if (!cas.lecture_seule) {
+        // Toujours sans place pour réécrire les six fichiers, la reprise montre le premier
+        // échange d'après le journal, et le garde.
+        std::string ecran;
+        ASSERT_NO_FATAL_FAILURE(reprendre(dossier, &ecran));
+        etat_dossier premier_echange = etats[2];
+        EXPECT_NE(std::string::npos, ecran.find(affichage(premier_echange["grille_j2_tirs.txt"]) +
+                                                "Appuyez sur une touche pour continuer...\n" +
+                                                premier_echange["tc1.txt"] + "\n" + premier_echange["tc2.txt"] + "\n"));
+        EXPECT_TRUE(relever(dossier).journal);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, EnregistrementImpossible,

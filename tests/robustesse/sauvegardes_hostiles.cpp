@@ -157,6 +157,8 @@ std::map<std::string, std::string> empreintes(const fs::path& dossier) {
     std::map<std::string, std::string> e;
     for (const fs::directory_entry& f : fs::directory_iterator(dossier)) {
         const std::string nom = f.path().filename().string();
+        // Le fichier de verrou, créé vide par la reprise, n'est pas la sauvegarde.
+        if (nom == "bataille-navale.verrou") continue;
         if (f.is_symlink()) {
             e[nom] = "lien vers " + fs::read_symlink(f.path()).string();
         } else if (f.is_fifo()) {
@@ -215,7 +217,8 @@ TEST_P(SauvegardeHostile, NiPlantageNiBlocageLaRegleDeLectureOuUneNouvellePartie
                                              affichage(t2) + "Appuyez sur une touche pour continuer...\n" +
                                              std::to_string(r.tc1) + "\n" + std::to_string(r.tc2) + "\n"));
 
-    // L'échange joué sur ce qui a été lu, puis enregistré.
+    // L'échange joué sur ce qui a été lu, puis enregistré : les six fichiers, les flottes
+    // telles qu'elles ont été lues.
     const auto tir = [](const std::string& cible, std::string& tirs, long long score) {
         const bool touche = cible[0] == 'T' || cible[0] == 'C' || cible[0] == 'P';
         tirs[0] = touche ? 'O' : 'X';
@@ -224,6 +227,8 @@ TEST_P(SauvegardeHostile, NiPlantageNiBlocageLaRegleDeLectureOuUneNouvellePartie
     const long long tc1 = tir(g2, t1, r.tc1);
     const long long tc2 = tir(g1, t2, r.tc2);
     std::map<std::string, std::string> attendu = avant;
+    attendu["grille_j1.txt"] = g1;
+    attendu["grille_j2.txt"] = g2;
     attendu["grille_j1_tirs.txt"] = t1;
     attendu["grille_j2_tirs.txt"] = t2;
     attendu["tc1.txt"] = std::to_string(tc1);

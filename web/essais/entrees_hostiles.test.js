@@ -13,10 +13,10 @@ const { FLOTTE_J1, FLOTTE_J2 } = o;
 const ECHANGE_ET_ARRET = ['8 8', '1 1', '99 1'];
 const PARTIE = ['0', 'Ana', 'Bea', '0', ...FLOTTE_J1, ...FLOTTE_J2, ...ECHANGE_ET_ARRET].join('\n') + '\n';
 const SIX_FICHIERS = ['grille_j1.txt', 'grille_j2.txt', 'grille_j1_tirs.txt', 'grille_j2_tirs.txt', 'tc1.txt', 'tc2.txt'];
-const QUATRE_FICHIERS = ['grille_j1_tirs.txt', 'grille_j2_tirs.txt', 'tc1.txt', 'tc2.txt'];
-// Les deux moments de sauvegarde de PARTIE, chacun une transaction : la nouvelle partie entière
-// (six fichiers), puis l'échange (quatre). Une transaction manquée, et chacun de ses fichiers l'est.
-const DEUX_MOMENTS = [SIX_FICHIERS, QUATRE_FICHIERS];
+// Les deux moments de sauvegarde de PARTIE : la nouvelle partie, puis l'échange. Chacun s'engage
+// par la transaction de son journal : manquée, c'est le journal qui l'est, et le moment abandonné.
+const JOURNAL = ['bataille-navale.journal'];
+const DEUX_MOMENTS = [JOURNAL, JOURNAL];
 
 async function charger(onglet) {
   await onglet.page.goto(session.adresse);
@@ -158,7 +158,9 @@ test('stockage plein : chaque moment de sauvegarde manqué paraît dans le termi
   // La pause qui suit la flotte de Bea montre l'échec de son enregistrement.
   const placements = 4 + FLOTTE_J1.length + FLOTTE_J2.length;
   const e = await o.jouer(page, PARTIE, { jusquA: (i, etat) => i === placements && etat.attente === 'touche' });
-  assert.match(await o.ecran(page), /^bataille-navale: impossible d'enregistrer grille_j2.txt : No space left on device$/m);
+  // La ligne du journal passe la largeur du terminal : son début, puis celle de l'abandon.
+  assert.match(await o.ecran(page), /^bataille-navale: impossible d'enregistrer bataille-navale.journal : No space/m);
+  assert.match(await o.ecran(page), /^bataille-navale: échange non enregistré, la sauvegarde reste celle de l'échange précédent$/m);
   const fin = await o.jouer(page, PARTIE.split('\n').slice(placements).join('\n'), { depuis: e });
   assert.equal(fin.phase, 'finie');
   await memesOctetsQuePartube(page, PARTIE, { erreurs: lignesDEchec(DEUX_MOMENTS, 'No space left on device') });
@@ -172,10 +174,11 @@ test('stockage plein au milieu d\'une partie : la sauvegarde reste celle de l\'�
   await charger(onglet);
   assert.equal((await o.jouer(page, PARTIE)).phase, 'finie');
   const avant = await o.fichiersEnregistres(page);
-  assert.deepEqual(Object.keys(avant).sort(), [...SIX_FICHIERS].sort());
+  assert.deepEqual(Object.keys(avant).sort(), ['bataille-navale.verrou', ...SIX_FICHIERS].sort());
 
-  // Une base qui manque de place pour le dernier des six fichiers de chaque transaction : les
-  // cinq écritures déjà acceptées, dont des fichiers changés, ne doivent pas rester.
+  // Une base qui manque de place pour la sixième écriture de chaque transaction (le dossier en
+  // tient sept ou huit) : les cinq écritures déjà acceptées, dont des fichiers changés, ne
+  // doivent pas rester, et le journal de l'échange n'est pas engagé.
   await page.evaluateOnNewDocument(() => {
     const ecrire = IDBObjectStore.prototype.put;
     const ecritures = new WeakMap();
@@ -191,7 +194,7 @@ test('stockage plein au milieu d\'une partie : la sauvegarde reste celle de l\'�
   const fin = await o.jouer(page, reprise);
   assert.equal(fin.phase, 'finie');
   assert.equal((await o.octetsEcrits(page, 'erreurs')).toString('utf8'),
-    lignesDEchec([QUATRE_FICHIERS], 'No space left on device'));
+    lignesDEchec([JOURNAL], 'No space left on device'));
   assert.match((await o.octetsEcrits(page)).toString('utf8'), /\n {8}PARTIE STOPPEE\n$/);
   assert.deepEqual(await o.fichiersEnregistres(page), avant);
   await onglet.contexte.close();

@@ -114,6 +114,7 @@ test('une partie à deux au clavier, arrêtée par 99, puis reprise après recha
   assert.equal(await page.$eval('#relancer', (b) => b.hidden), false);
   const enregistres = await o.fichiersEnregistres(page);
   assert.deepEqual(enregistres, {
+    'bataille-navale.verrou': '',
     'grille_j1.txt': 'TT------CCC-----PPPP' + '-'.repeat(44),
     'grille_j2.txt': '-'.repeat(40) + '----PPPP-----CCC------TT',
     'grille_j1_tirs.txt': '-'.repeat(63) + 'O',
@@ -122,10 +123,13 @@ test('une partie à deux au clavier, arrêtée par 99, puis reprise après recha
     'tc2.txt': '0',
   });
 
-  // Un moment de sauvegarde, une transaction : la nouvelle partie entière, puis l'échange.
+  // Un moment de sauvegarde, trois transactions : le journal engagé, les six fichiers
+  // renommés, le journal retiré ; pour la nouvelle partie entière, puis pour l'échange.
   const transactions = (await page.evaluate(() => window.transactions)).map((ecrits) => ecrits.sort());
-  const six = Object.keys(enregistres).sort();
-  assert.deepEqual(transactions, [six, six]);
+  const dossier = Object.keys(enregistres).sort();
+  const avecLeJournal = ['bataille-navale.journal', ...dossier].sort();
+  assert.deepEqual(transactions, [['bataille-navale.journal', 'bataille-navale.verrou'], avecLeJournal, dossier,
+    avecLeJournal, avecLeJournal, dossier]);
 
   // Le bouton recharge la page ; répondre 1 reprend : grilles et scores enregistrés.
   await Promise.all([page.waitForNavigation(), page.click('#relancer')]);
