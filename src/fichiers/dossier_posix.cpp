@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 // Une limite de taille de fichier (ulimit -f) tuerait le jeu par SIGXFSZ au milieu d'une
 // écriture : ignoré, le dépassement est une erreur d'écriture comme un disque plein.
 void preparer_dossier() { std::signal(SIGXFSZ, SIG_IGN); }
@@ -12,3 +14,9 @@ verrou_dossier verrouiller_dossier(bool exclusif) { return verrouiller_sur_disqu
 void deverrouiller_dossier(verrou_dossier& verrou) { deverrouiller_sur_disque(verrou); }
 bool synchroniser_dossier() { return synchroniser_sur_disque(); }
 void synchroniser_retrait() {}
+
+mode_t droits_par_defaut() {
+    const mode_t masque = umask(0);
+    umask(masque);
+    return 0666 & ~masque;
+}

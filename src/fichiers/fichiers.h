@@ -1,7 +1,8 @@
 // Les fichiers de sauvegarde vus de la plateforme : écrire un fichier neuf, renommer,
 // verrouiller et synchroniser le dossier courant, retenir les signaux, rouvrir en lecture.
 // CMake choisit fichiers_windows.cpp, ou fichiers_posix.cpp avec le dossier de la
-// plateforme : dossier_posix.cpp (sur disque) ou stockage_web.cpp (le stockage de la page).
+// plateforme, dossier_posix.cpp (sur disque) ou stockage_web.cpp (le stockage de la page),
+// et son noyau, noyau_linux.cpp ou noyau_posix.cpp (sur_disque.h).
 // Chaque échec laisse errno renseigné.
 #pragma once
 

@@ -11,9 +11,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__linux__)
-#include <sys/syscall.h>
-#endif
 
 static_assert(sizeof(sigset_t) <= sizeof(signaux_retenus::masque), "le masque des signaux ne tient pas");
 
@@ -45,14 +42,7 @@ void reprendre_droits(int fd, const char* nom) {
         }
         droits = ancien.st_mode & 0777;
     } else {
-#ifdef __EMSCRIPTEN__
-        // La page n'a pas d'umask : celui d'Emscripten, une valeur de remplissage, ôterait tous les droits.
-        droits = 0666;
-#else
-        const mode_t masque = umask(0);
-        umask(masque);
-        droits = 0666 & ~masque;
-#endif
+        droits = droits_par_defaut();
     }
     if (droits != 0600 && fchmod(fd, droits) != 0) {
         // Sans effet sur le contenu : l'enregistrement continue.
@@ -66,22 +56,6 @@ bool pousser_sur_disque(int fd) {
     if (fcntl(fd, F_FULLFSYNC) == 0) return true;
 #endif
     return fsync(fd) == 0;
-}
-
-// Un dossier qu'on ne peut pas lire ne s'ouvre pas pour fsync : Linux pousse alors tout
-// son système de fichiers, atteint par le fichier de verrou qui s'y trouve.
-bool pousser_sans_ouvrir_le_dossier() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    const int fd = open(FICHIER_VERROU, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return true;
-    const bool pousse = syncfs(fd) == 0;
-    const int erreur = errno;
-    close(fd);
-    errno = erreur;
-    return pousse;
-#else
-    return true;
-#endif
 }
 
 bool prendre(int fd, bool exclusif) {
@@ -157,20 +131,6 @@ bool renommer_fichier(const char* temporaire, const char* nom) {
 }
 
 bool retirer_fichier(const char* nom) { return unlink(nom) == 0 || errno == ENOENT; }
-
-namespace {
-
-int changer_masque(int comment, const sigset_t* masque, sigset_t* ancien) {
-#if defined(__linux__) && defined(SYS_rt_sigprocmask) && !defined(__EMSCRIPTEN__)
-    // La glibc retire du masque ses deux signaux internes (32 et 33), qui tuent le jeu eux
-    // aussi : le noyau reçoit le masque tel quel. Le jeu n'a qu'un fil d'exécution.
-    return static_cast<int>(syscall(SYS_rt_sigprocmask, comment, masque, ancien, _NSIG / 8));
-#else
-    return sigprocmask(comment, masque, ancien);
-#endif
-}
-
-}  // namespace
 
 void retenir_signaux(signaux_retenus& retenus) {
     // Tous ceux qui peuvent l'être : SIGKILL et SIGSTOP ne se retiennent pas.

@@ -82,3 +82,6 @@ bool synchroniser_dossier() {
 void synchroniser_retrait() {
     if (dans_la_page()) synchroniser_dossier();
 }
+
+// La page n'a pas d'umask : celui d'Emscripten, une valeur de remplissage, ôterait tous les droits.
+mode_t droits_par_defaut() { return 0666; }
