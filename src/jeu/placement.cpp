@@ -65,7 +65,7 @@ bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui) {
         }
     }
     // La flotte du joueur 2 est la dernière : la nouvelle partie s'enregistre alors entière.
-    if (qui == joueur::j2) signaler_enregistrement(c, enregistrer_nouvelle_partie(e));
+    if (qui == joueur::j2) signaler_enregistrement(c, enregistrer_partie(e));
     pause_console(c);
     effacer_ecran(c);
     return true;
@@ -98,7 +98,7 @@ void placer_flotte_pc(etat_partie& e, console& c) {
     ecrire(c, textes::GRILLE_DU_PC_PLACEE);
     afficher_grille(c.sortie, e.grille_j2);
     attendre_touche(c);
-    signaler_enregistrement(c, enregistrer_nouvelle_partie(e));
+    signaler_enregistrement(c, enregistrer_partie(e));
     pause_console(c);
     effacer_ecran(c);
 }

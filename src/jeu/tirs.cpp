@@ -118,7 +118,7 @@ bool tour_de_jeu(etat_partie& e, console& c) {
     } else if (!tir_du_joueur2(e, c)) {
         return false;
     }
-    signaler_enregistrement(c, enregistrer_echange(e));
+    signaler_enregistrement(c, enregistrer_partie(e));
     // Après l'enregistrement : une sortie fermée ne peut plus coûter un échange complet.
     effacer_ecran(c);
     effacer_ecran(c);

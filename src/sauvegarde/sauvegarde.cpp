@@ -207,7 +207,7 @@ bool lire_score(const char* nom, int& score) {
     return lu;
 }
 
-compte_rendu enregistrer_nouvelle_partie(const etat_partie& e) {
+compte_rendu enregistrer_partie(const etat_partie& e) {
     const std::string contenus[FICHIERS_PAR_ENREGISTREMENT] = {
         std::string(contenu_grille(e.grille_j1)),      std::string(contenu_grille(e.grille_j2)),
         std::string(contenu_grille(e.grille_j1_tirs)), std::string(contenu_grille(e.grille_j2_tirs)),
@@ -215,8 +215,6 @@ compte_rendu enregistrer_nouvelle_partie(const etat_partie& e) {
     };
     return enregistrer(contenus);
 }
-
-compte_rendu enregistrer_echange(const etat_partie& e) { return enregistrer_nouvelle_partie(e); }
 
 bool lire_sauvegarde(etat_partie& lu) {
     // Sous le verrou partagé : une autre partie du dossier ne peut pas enregistrer au milieu.

@@ -38,13 +38,12 @@ struct compte_rendu {
     bool abandon = false;
 };
 
-// Les deux moments de sauvegarde écrivent les mêmes six fichiers : deux parties d'un même
-// dossier, ou des échanges après une nouvelle partie non enregistrée, ne laissent jamais
-// les flottes de l'une sous les tirs de l'autre.
-// Fin d'un échange : les deux flottes, inchangées, avec les tirs et les scores.
-compte_rendu enregistrer_echange(const etat_partie& e);
-// Une nouvelle partie dont la dernière flotte est placée.
-compte_rendu enregistrer_nouvelle_partie(const etat_partie& e);
+// Un moment de sauvegarde : la fin d'un échange, ou une nouvelle partie dont la dernière
+// flotte est placée. Les deux écrivent les mêmes six fichiers (les flottes, même
+// inchangées, avec les tirs et les scores) : deux parties d'un même dossier, ou des
+// échanges après une nouvelle partie non enregistrée, ne laissent jamais les flottes de
+// l'une sous les tirs de l'autre.
+compte_rendu enregistrer_partie(const etat_partie& e);
 
 // Un nom qui n'est pas un fichier ordinaire (dossier, tube nommé, périphérique) compte comme absent.
 // Lit 64 cases, chacune suivie de blancs à sauter ; faux si le fichier manque ou en a moins.

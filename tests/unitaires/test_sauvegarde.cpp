@@ -39,7 +39,7 @@ TEST_F(Sauvegarde, LesSixFichiersSEcriventEtSeRelisentAlIdentique) {
         e.tc1 = score;
         e.tc2 = -score / 2;
         ecrire_dans("grille_j1.txt", "ancien contenu");
-        const compte_rendu rendu = enregistrer_nouvelle_partie(e);
+        const compte_rendu rendu = enregistrer_partie(e);
         EXPECT_EQ(0, rendu.echecs);
         EXPECT_FALSE(rendu.abandon);
         EXPECT_EQ(FLOTTE, lire("grille_j1.txt"));
@@ -156,7 +156,7 @@ TEST_F(Sauvegarde, FinDEchangeLesSixFichiersEtPlusDeJournal) {
     e.tc2 = -3;
     ecrire_dans("grille_j1.txt", "flotte d'une autre partie");
     ecrire_dans("grille_j2.txt", "flotte d'une autre partie");
-    const compte_rendu rendu = enregistrer_echange(e);
+    const compte_rendu rendu = enregistrer_partie(e);
     EXPECT_EQ(0, rendu.echecs);
     EXPECT_FALSE(rendu.abandon);
     EXPECT_EQ(FLOTTE, lire("grille_j1.txt"));
@@ -202,7 +202,7 @@ TEST_P(EchecDUnMoment, ChaqueLigneEstVraieEtLaRepriseMontreLaNouvellePartie) {
     e.grille_j2_tirs[5] = 'O';
     e.tc2 = 100;
     console_scriptee s;
-    signaler_enregistrement(s.c, enregistrer_echange(e));
+    signaler_enregistrement(s.c, enregistrer_partie(e));
     EXPECT_EQ("", s.sortie.str());
     EXPECT_EQ(cas.erreurs, s.erreurs.str());
     if (cas.ancien_reste) {
