@@ -56,7 +56,8 @@ add_custom_command(
   VERBATIM)
 
 set(site ${PROJECT_BINARY_DIR}/site)
-set(fichiers_de_la_page index.html page.css hors-ligne.js page.js manifest.webmanifest icone.svg)
+set(fichiers_de_la_page index.html page.css secours.js hors-ligne.js demarrage.js etat.js lecteur.js terminal.js touches.js
+    stockage.js manifest.webmanifest icone.svg)
 list(TRANSFORM fichiers_de_la_page PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE sources_de_la_page)
 add_custom_command(
   OUTPUT ${site}/index.html ${site}/service-worker.js
