@@ -13,7 +13,7 @@ const NOM_DU_VERROU = 'bataille-navale';
 const JOURNAL = 'bataille-navale.journal';
 // Au-delà, un accès à IndexedDB resté sans réponse (base bloquée par un autre onglet) est un échec.
 const DELAI_STOCKAGE_MS = 10000;
-const REFUS = 'Le navigateur refuse le stockage : la partie ne pourra pas être reprise.';
+const REFUS = 'Le navigateur refuse le stockage : la partie ne pourra pas être enregistrée.';
 
 function avecDelai(promesse) {
   let minuterie;
@@ -36,6 +36,7 @@ function enPromesse(appel) {
 // Dit une fois que rien ne s'enregistrera.
 let avis = null;
 function stockageRefuse() {
+  if (page.stockage === 'refusé') return;
   page.stockage = 'refusé';
   avis.textContent = REFUS;
 }
@@ -64,6 +65,7 @@ async function relireDossier(FS, IDBFS, chemin) {
 }
 
 async function relireOuDire(FS, IDBFS, chemin) {
+  if (refuse()) return;
   try {
     await avecDelai(relireDossier(FS, IDBFS, chemin));
     page.stockage = 'relu';
@@ -84,7 +86,7 @@ function prendreLeVerrou(exclusif) {
       tenu();
     });
     try {
-      navigator.locks.request(NOM_DU_VERROU, { mode }, tenir);
+      navigator.locks.request(NOM_DU_VERROU, { mode }, tenir).catch(refuser);
     } catch (erreur) {
       refuser(erreur);
     }
@@ -139,9 +141,26 @@ export function stockageDeLaPage(avisDuRefus) {
     // Le verrou pris, le dossier est relu : un moment de sauvegarde ou une reprise part de ce
     // que le stockage garde à cet instant, pas de ce qu'il gardait au chargement de l'onglet.
     async verrouiller(exclusif, FS, IDBFS, chemin) {
-      // Sans Web Locks, chaque onglet seul.
-      if (navigator.locks) await prendreLeVerrou(exclusif);
       page.verrous = (page.verrous || 0) + 1;
+      if (refuse()) return;
+      try {
+        if (!navigator.locks) throw new Error('pas de Web Locks');
+        await prendreLeVerrou(exclusif);
+      } catch (erreur) {
+        stockageRefuse();
+        return;
+      }
+      await relireOuDire(FS, IDBFS, chemin);
+      // Une reprise qui trouve un journal le finira, c'est-à-dire écrira : le verrou partagé
+      // est lâché, pris exclusif, et le dossier relu (un autre onglet a pu finir le journal).
+      if (exclusif || refuse() || !FS.analyzePath(`${chemin}/${JOURNAL}`).exists) return;
+      lacher();
+      try {
+        await prendreLeVerrou(true);
+      } catch (erreur) {
+        stockageRefuse();
+        return;
+      }
       await relireOuDire(FS, IDBFS, chemin);
     },
     deverrouiller() {
@@ -149,6 +168,7 @@ export function stockageDeLaPage(avisDuRefus) {
     },
     // 0, ou le code errno du jeu : plein quand le quota est dépassé, refuse sinon.
     async ecrire(FS, IDBFS, chemin, plein, refus) {
+      if (refuse()) return refus;
       try {
         await avecDelai(ecrireDossier(FS, IDBFS, chemin));
         return 0;

@@ -66,7 +66,7 @@ export function ouvrirTerminal(boite, { tactile, avantDAjuster, surAttente }) {
   }
 
   // Le zoom du navigateur sur un ordinateur : à 100 %, un pixel CSS par pixel de l'écran.
-  const zoom = () => 1;
+  const zoom = () => (tactile() ? 1 : Math.max(1, window.devicePixelRatio || 1));
 
   function ajuster() {
     avantDAjuster();
@@ -78,6 +78,7 @@ export function ouvrirTerminal(boite, { tactile, avantDAjuster, surAttente }) {
     // La largeur qu'aurait le terminal à 100 % : la fenêtre y est zoom fois plus large en pixels
     // CSS, les marges autour du terminal gardent la leur.
     policeQuiTient(largeur + window.innerWidth * (zoom() - 1));
+    boite.classList.toggle('large', mesurer() > largeur);
     // La police posée, la hauteur qui reste (sans la barre de défilement de côté, s'il y en a une).
     const hauteur = boite.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
     const hauteurDeLigne = ecranDuTerminal().getBoundingClientRect().height / terminal.rows;
@@ -101,7 +102,7 @@ export function ouvrirTerminal(boite, { tactile, avantDAjuster, surAttente }) {
 
   // Quand les colonnes passent la largeur : le curseur en vue, le début de la ligne aussi s'il tient.
   function garderLeCurseurEnVue() {
-    if (boite.scrollWidth <= boite.clientWidth) {
+    if (!boite.classList.contains('large')) {
       boite.scrollLeft = 0;
       return;
     }

@@ -19,7 +19,7 @@ export function miseEnPageTactile(touches, tournez) {
   document.documentElement.style.setProperty('--hauteur', `${Math.floor(visible ? visible.height : window.innerHeight)}px`);
   document.documentElement.style.setProperty('--haut', `${Math.floor(visible ? visible.offsetTop : 0)}px`);
   // Une fenêtre étroite d'ordinateur joue : seul un écran tactile se tourne.
-  const debout = window.innerHeight > window.innerWidth && window.innerWidth < LARGEUR_DEBOUT_MIN;
+  const debout = tactile() && window.innerHeight > window.innerWidth && window.innerWidth < LARGEUR_DEBOUT_MIN;
   tournez.hidden = !debout;
   touches.hidden = !tactile();
 }
