@@ -8,7 +8,6 @@ export const page = {
   erreurs: [],          // et sur sa sortie d'erreur
   echo: '',             // ce que la page a écrit en écho de la frappe
   stockage: 'inconnu',  // 'relu' ou 'refusé'
-  verrou: null,         // le mode du verrou des onglets tenu : 'exclusive', 'shared' ou null
   derniereTouche: null, // l'instant du dernier envoi du clavier
   affiche: null,        // l'instant où le terminal a fini de traiter ce que le jeu a écrit
   terminal: null,

@@ -82,7 +82,6 @@ function prendreLeVerrou(exclusif) {
     const mode = exclusif ? 'exclusive' : 'shared';
     const tenir = () => new Promise((lacher) => {
       lacherLeVerrou = lacher;
-      page.verrou = mode;
       tenu();
     });
     try {
@@ -96,7 +95,6 @@ function prendreLeVerrou(exclusif) {
 function lacher() {
   if (lacherLeVerrou) lacherLeVerrou();
   lacherLeVerrou = null;
-  page.verrou = null;
 }
 
 // Écrit dans IndexedDB, en une transaction, chaque fichier du dossier et efface ceux
@@ -141,7 +139,6 @@ export function stockageDeLaPage(avisDuRefus) {
     // Le verrou pris, le dossier est relu : un moment de sauvegarde ou une reprise part de ce
     // que le stockage garde à cet instant, pas de ce qu'il gardait au chargement de l'onglet.
     async verrouiller(exclusif, FS, IDBFS, chemin) {
-      page.verrous = (page.verrous || 0) + 1;
       if (refuse()) return;
       try {
         if (!navigator.locks) throw new Error('pas de Web Locks');

@@ -44,7 +44,11 @@ async function collerDansLeTerminal(page, texte) {
 test('les touches frappées avant le chargement du module répondent à l\'écran titre', async () => {
   const onglet = await o.nouvelOnglet(session);
   const { page } = onglet;
-  onglet.retenue = 1500;
+  // Le module n'arrive qu'une fois la frappe faite et vue, si lent que soit le navigateur.
+  let laisserVenir;
+  onglet.retenue = new Promise((tenir) => {
+    laisserVenir = tenir;
+  });
   await page.goto(session.adresse, { waitUntil: 'domcontentloaded' });
   await page.click('#terminal');
   await page.keyboard.type('1 ab');
@@ -54,6 +58,7 @@ test('les touches frappées avant le chargement du module répondent à l\'écra
   assert.equal(await page.$eval('#message', (m) => m.textContent), 'Chargement du jeu…');
   assert.match(await o.ecran(page), /^1 ab\nk$/);
   assert.equal(await page.evaluate(() => pageDuJeu.echo), '1 ab\r\nk');
+  laisserVenir();
 
   // Le titre est passé sans autre touche, et rien de ce qui a été tapé ne reste pour la question.
   const e = await o.prochaineAttente(page, 0);

@@ -75,14 +75,14 @@ const FLOTTE_J2 = ['8 8', '8 7', '7 8', '7 7', '7 6', '6 8', '6 7', '6 6', '6 5'
 
 // Un onglet dans un contexte neuf (son propre IndexedDB), ou dans contexte s'il est donné (un
 // second onglet du même site). Toute requête vers un autre hôte que le serveur local est refusée
-// et notée dans onglet.horsSite ; onglet.retenue (en ms) fait attendre la réponse du module
+// et notée dans onglet.horsSite ; onglet.retenue (une promesse) fait attendre la réponse du module
 // WebAssembly, onglet.sansModule la refuse ; onglet.manquants note les réponses en erreur. vue : la taille et le toucher de l'écran simulé.
 async function nouvelOnglet(session, { avantLaPage, contexte: partage, vue } = {}) {
   const contexte = partage || await session.navigateur.createBrowserContext();
   const page = await contexte.newPage();
   page.setDefaultTimeout(DELAI_MS);
   if (vue) await page.setViewport(vue);
-  const onglet = { page, contexte, horsSite: [], erreurs: [], manquants: [], retenue: 0, sansModule: false };
+  const onglet = { page, contexte, horsSite: [], erreurs: [], manquants: [], retenue: null, sansModule: false };
   page.on('pageerror', (erreur) => onglet.erreurs.push(String(erreur)));
   page.on('response', (reponse) => {
     if (reponse.status() >= 400) onglet.manquants.push(`${reponse.status()} ${reponse.url()}`);
@@ -94,8 +94,8 @@ async function nouvelOnglet(session, { avantLaPage, contexte: partage, vue } = {
       requete.abort();
     } else if (onglet.sansModule && requete.url().endsWith('.wasm')) {
       requete.abort();
-    } else if (onglet.retenue > 0 && requete.url().endsWith('.wasm')) {
-      setTimeout(() => requete.continue(), onglet.retenue);
+    } else if (onglet.retenue && requete.url().endsWith('.wasm')) {
+      onglet.retenue.then(() => requete.continue());
     } else {
       requete.continue();
     }
