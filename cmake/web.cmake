@@ -36,7 +36,7 @@ target_link_options(bataille-navale-node PRIVATE ${options_web_communes}
 # xterm.js vient du registre npm, à la version épinglée par web/package-lock.json.
 find_program(BATAILLE_NAVALE_NPM npm REQUIRED)
 find_program(BATAILLE_NAVALE_NODE node REQUIRED)
-# Avec les tests, puppeteer-core aussi (sans navigateur : il mène le chromium du système).
+# Avec les tests, puppeteer-core aussi (sans navigateur : il mène le chromium et le firefox du système).
 if(BUILD_TESTING)
   set(options_npm)
 else()
@@ -56,7 +56,8 @@ add_custom_command(
   VERBATIM)
 
 set(site ${PROJECT_BINARY_DIR}/site)
-set(fichiers_de_la_page index.html page.css hors-ligne.js page.js manifest.webmanifest icone.svg)
+set(fichiers_de_la_page index.html page.css secours.js hors-ligne.js demarrage.js etat.js lecteur.js terminal.js touches.js
+    stockage.js manifest.webmanifest icone.svg)
 list(TRANSFORM fichiers_de_la_page PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE sources_de_la_page)
 add_custom_command(
   OUTPUT ${site}/index.html ${site}/service-worker.js
@@ -76,11 +77,19 @@ add_custom_command(
   VERBATIM)
 add_custom_target(page_web ALL DEPENDS ${site}/index.html)
 
-# La page jouée dans chromium sans tête (puppeteer-core, serveur local sur 127.0.0.1).
+# La page jouée dans chromium et firefox sans tête (puppeteer-core, serveur local sur 127.0.0.1).
 if(BUILD_TESTING)
-  foreach(essai partie entrees_hostiles ecrans site)
-    add_test(NAME page_${essai} COMMAND ${BATAILLE_NAVALE_NODE} --test ${PROJECT_SOURCE_DIR}/web/essais/${essai}.test.js)
-    set_tests_properties(page_${essai} PROPERTIES TIMEOUT 300 ENVIRONMENT
-      "NODE_PATH=${dossier_npm}/node_modules;BATAILLE_NAVALE_SITE=${site};BATAILLE_NAVALE_REFERENCE=$<TARGET_FILE:bataille-navale-node>;DOSSIER_DES_CAS=${PROJECT_SOURCE_DIR}/tests/bout_en_bout/cas")
+  # Chaque fichier dans chromium, puis dans firefox (firefox-esr de Debian, mené par WebDriver BiDi) :
+  # page_NOM et page_NOM_firefox.
+  foreach(navigateur chromium firefox)
+    foreach(essai partie entrees_hostiles ecrans site reglages)
+      set(nom page_${essai})
+      if(navigateur STREQUAL "firefox")
+        set(nom page_${essai}_firefox)
+      endif()
+      add_test(NAME ${nom} COMMAND ${BATAILLE_NAVALE_NODE} --test ${PROJECT_SOURCE_DIR}/web/essais/${essai}.test.js)
+      set_tests_properties(${nom} PROPERTIES TIMEOUT 300 ENVIRONMENT
+        "NAVIGATEUR=${navigateur};NODE_PATH=${dossier_npm}/node_modules;BATAILLE_NAVALE_SITE=${site};BATAILLE_NAVALE_REFERENCE=$<TARGET_FILE:bataille-navale-node>;DOSSIER_DES_CAS=${PROJECT_SOURCE_DIR}/tests/bout_en_bout/cas")
+    endforeach()
   endforeach()
 endif()

@@ -2,7 +2,8 @@
 # construction du site remplace ainsi les fichiers gardés par les navigateurs.
 #   cmake -DSITE=dossier -DMODELE=web/service-worker.js -P web_empreinte.cmake
 set(empreintes "")
-foreach(nom index.html page.css hors-ligne.js page.js bataille-navale.js bataille-navale.wasm xterm.js xterm.css icone.svg
+foreach(nom index.html page.css secours.js hors-ligne.js demarrage.js etat.js lecteur.js terminal.js touches.js stockage.js
+    bataille-navale.js bataille-navale.wasm xterm.js xterm.css icone.svg
     manifest.webmanifest)
   file(SHA256 ${SITE}/${nom} empreinte)
   string(APPEND empreintes "${empreinte}\n")

@@ -5,7 +5,9 @@
 
 const EMPREINTE = '@EMPREINTE@';
 const CACHE = `bataille-navale-${EMPREINTE}`;
-const FICHIERS = ['./', 'index.html', 'page.css', 'hors-ligne.js', 'page.js', 'bataille-navale.js', 'bataille-navale.wasm',
+// Les modules de la page (demarrage.js les importe).
+const MODULES = ['demarrage.js', 'etat.js', 'lecteur.js', 'terminal.js', 'touches.js', 'stockage.js'];
+const FICHIERS = ['./', 'index.html', 'page.css', 'secours.js', 'hors-ligne.js', ...MODULES, 'bataille-navale.js', 'bataille-navale.wasm',
   'xterm.js', 'xterm.css', 'icone.svg', 'manifest.webmanifest'];
 
 self.addEventListener('install', (e) => {

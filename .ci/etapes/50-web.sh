@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# La page web : le jeu compilé par Emscripten (Debian), joué dans chromium sans tête, puis la
+# La page web : le jeu compilé par Emscripten (Debian), joué dans chromium et firefox sans tête, puis la
 # construction pour node jouée par les tests de bout en bout natifs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -7,15 +7,16 @@ source .ci/commun.sh
 debut=$(date +%s)
 
 # Emscripten, son analyseur JavaScript, node et npm (ceux-ci peuvent venir d'ailleurs que de
-# Debian), chromium pour les tests de la page, clang-tidy pour la console web, GoogleTest pour
-# les tests de bout en bout joués sous node.
-installer_si_manque cmake g++ emscripten:emcc node-acorn nodejs:node chromium:chromium clang-tidy-14 libgtest-dev
+# Debian), chromium et firefox-esr pour les tests de la page (firefox mené par WebDriver BiDi),
+# clang-tidy pour la console web, GoogleTest pour les tests de bout en bout joués sous node.
+installer_si_manque cmake g++ emscripten:emcc node-acorn nodejs:node chromium:chromium firefox-esr:firefox-esr clang-tidy-14 \
+  libgtest-dev
 # Un nodejs d'un autre dépôt (NodeSource) apporte npm et refuse le paquet npm de Debian
 # (« Conflicts: npm ») : npm n'est demandé qu'après nodejs, s'il manque encore.
 installer_si_manque npm:npm
 export NODE_PATH=/usr/share/nodejs
 
-# 1. La page (xterm.js depuis npm), puis ses tests dans chromium.
+# 1. La page (xterm.js depuis npm), puis ses tests dans chromium et dans firefox.
 cmake --workflow --preset web
 
 # Les sources de src/ que compile la page, lues dans sa base de compilation, passées à
@@ -38,7 +39,7 @@ if ! printf '%s\n' "${sources[@]}" | xargs -P "$coeurs" -n 1 clang-tidy-14 --qui
 fi
 echo "clang-tidy : ${#sources[@]} fichiers de la page, rien à signaler"
 
-# Les temps mesurés dans chromium : la partie au clavier, puis un bureau et un téléphone.
+# Les temps mesurés dans les navigateurs : un bureau, et dans chromium un téléphone.
 grep -h "du chargement à l'écran titre" build-web/Testing/Temporary/LastTest.log | sed 's/^# /--- /'
 
 # 2. Les cas de bout en bout joués par la construction WebAssembly sous node.

@@ -1,6 +1,6 @@
 // La console dans une page web (Emscripten).
 //
-// Dans la page, web/page.js fournit Module.terminalDeLaPage : un terminal xterm.js qui
+// Dans la page, web/terminal.js fournit Module.terminalDeLaPage : un terminal xterm.js qui
 // se conduit comme un terminal POSIX (lignes éditées avec écho, touche lue sans écho).
 // Les flux standard y sont branchés ici (les sauvegardes, elles, sont dans
 // fichiers/stockage_web.cpp). Sans page (sous node, pour les tests), le jeu garde les

@@ -1,5 +1,5 @@
 // Le dossier de la partie dans une page web (Emscripten) : IndexedDB, par IDBFS monté sur
-// le dossier courant. web/page.js fournit Module.stockageDeLaPage ; sans lui (sous node,
+// le dossier courant. web/stockage.js fournit Module.stockageDeLaPage ; sans lui (sous node,
 // pour les tests), le dossier est celui du processus, sur disque, comme sous POSIX.
 // Les fichiers eux-mêmes passent par fichiers_posix.cpp, dont le fsync est celui de
 // web/synchronisation.js : rien n'atteint IndexedDB avant la synchronisation du dossier.

@@ -44,7 +44,7 @@ async function miseEnPage(page) {
 // défilement de côté ; les touches de l'écran seulement au toucher. Et les temps mesurés : du
 // début de la navigation à l'écran titre, puis d'une touche (un toucher) à l'écran suivant.
 for (const [nom, vue, tactile] of [['un bureau', o.BUREAU, false], ['un téléphone à l\'horizontale', o.TELEPHONE_PAYSAGE, true]]) {
-  test(`sur ${nom}, l'écran titre tient une rangée par ligne dans 120 colonnes qui tiennent dans la fenêtre`, async (t) => {
+  test(`sur ${nom}, l'écran titre tient une rangée par ligne dans 120 colonnes qui tiennent dans la fenêtre`, tactile ? o.chromiumSeulement('le toucher et l\'écran d\'un téléphone ne se simulent que par le protocole de chromium') : {}, async (t) => {
     const { page, contexte, erreurs } = await o.nouvelOnglet(session, { vue });
     await page.goto(session.adresse);
     let e = await o.prochaineAttente(page, 0);
@@ -61,19 +61,19 @@ for (const [nom, vue, tactile] of [['un bureau', o.BUREAU, false], ['un téléph
     assert.equal(mise.tournez, false);
 
     if (tactile) await page.tap('#terminal');
-    else await o.touche(page, 'Space');
+    else await o.touche(page, ' ');
     e = await o.prochaineAttente(page, e.attentes);
     assert.equal(e.attente, 'ligne');
     await o.ecran(page);
     const touche = await page.evaluate(() => pageDuJeu.affiche - pageDuJeu.derniereTouche);
-    t.diagnostic(`sur ${nom} (${vue.width}×${vue.height}), du chargement à l'écran titre : ${titre.toFixed(0)} ms ; ` +
+    t.diagnostic(`${o.NAVIGATEUR}, sur ${nom} (${vue.width}×${vue.height}), du chargement à l'écran titre : ${titre.toFixed(0)} ms ; ` +
       `d'une touche à l'écran suivant : ${touche.toFixed(1)} ms`);
     assert.deepEqual(erreurs, []);
     await contexte.close();
   });
 }
 
-test('un téléphone debout demande qu\'on le tourne, puis tourné, le terminal se refait à la largeur', async () => {
+test('un téléphone debout demande qu\'on le tourne, puis tourné, le terminal se refait à la largeur', o.chromiumSeulement('le toucher et l\'écran d\'un téléphone ne se simulent que par le protocole de chromium'), async () => {
   const { page, contexte } = await o.nouvelOnglet(session, { vue: o.TELEPHONE_DEBOUT });
   await page.goto(session.adresse);
   await o.prochaineAttente(page, 0);
@@ -97,7 +97,7 @@ test('un téléphone debout demande qu\'on le tourne, puis tourné, le terminal 
 // pseudo corrigé par « Effacer » et la première case ; le clavier du téléphone ne s'ouvre jamais
 // (le champ du terminal n'a jamais le focus) et la ligne à laquelle on répond reste au-dessus
 // des touches. Le jeu a lu ce qu'il aurait lu par tube.
-test('une partie commencée au toucher, avec les touches de l\'écran seulement', async () => {
+test('une partie commencée au toucher, avec les touches de l\'écran seulement', o.chromiumSeulement('le toucher et l\'écran d\'un téléphone ne se simulent que par le protocole de chromium'), async () => {
   const { page, contexte } = await o.nouvelOnglet(session, { vue: o.TELEPHONE_PAYSAGE });
   await page.evaluateOnNewDocument(() => {
     window.focusDuChamp = 0;
@@ -159,7 +159,8 @@ function textesDe(noeud, textes = []) {
   return textes;
 }
 
-test('un lecteur d\'écran lit l\'écran titre, un champ nommé en français, et entend l\'écran suivant', async () => {
+test('un lecteur d\'écran lit l\'écran titre, un champ nommé en français, et entend l\'écran suivant',
+  o.chromiumSeulement('l\'arbre d\'accessibilité se lit par le protocole de chromium'), async () => {
   const { page, contexte } = await o.nouvelOnglet(session, { vue: o.BUREAU });
   await page.goto(session.adresse);
   let e = await o.prochaineAttente(page, 0);
@@ -174,7 +175,7 @@ test('un lecteur d\'écran lit l\'écran titre, un champ nommé en français, et
   assert.ok(!textes.some((texte) => /Terminal input/.test(texte)));
 
   await page.click('#terminal');
-  await o.touche(page, 'Space');
+  await o.touche(page, ' ');
   e = await o.prochaineAttente(page, e.attentes);
   await page.waitForFunction(() => /Partie à deux \(entrez 0\)/.test(document.querySelector('[aria-live="assertive"]')?.textContent));
   await contexte.close();

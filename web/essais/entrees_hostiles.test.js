@@ -9,7 +9,7 @@ const o = require('./outils.js');
 
 const session = o.navigateurDuFichier();
 
-const { FLOTTE_J1, FLOTTE_J2 } = o;
+const { FLOTTE_J1, FLOTTE_J2, lignesDEchec } = o;
 const ECHANGE_ET_ARRET = ['8 8', '1 1', '99 1'];
 const PARTIE = ['0', 'Ana', 'Bea', '0', ...FLOTTE_J1, ...FLOTTE_J2, ...ECHANGE_ET_ARRET].join('\n') + '\n';
 const SIX_FICHIERS = ['grille_j1.txt', 'grille_j2.txt', 'grille_j1_tirs.txt', 'grille_j2_tirs.txt', 'tc1.txt', 'tc2.txt'];
@@ -44,7 +44,11 @@ async function collerDansLeTerminal(page, texte) {
 test('les touches frappées avant le chargement du module répondent à l\'écran titre', async () => {
   const onglet = await o.nouvelOnglet(session);
   const { page } = onglet;
-  onglet.retenue = 1500;
+  // Le module n'arrive qu'une fois la frappe faite et vue, si lent que soit le navigateur.
+  let laisserVenir;
+  onglet.retenue = new Promise((tenir) => {
+    laisserVenir = tenir;
+  });
   await page.goto(session.adresse, { waitUntil: 'domcontentloaded' });
   await page.click('#terminal');
   await page.keyboard.type('1 ab');
@@ -54,6 +58,7 @@ test('les touches frappées avant le chargement du module répondent à l\'écra
   assert.equal(await page.$eval('#message', (m) => m.textContent), 'Chargement du jeu…');
   assert.match(await o.ecran(page), /^1 ab\nk$/);
   assert.equal(await page.evaluate(() => pageDuJeu.echo), '1 ab\r\nk');
+  laisserVenir();
 
   // Le titre est passé sans autre touche, et rien de ce qui a été tapé ne reste pour la question.
   const e = await o.prochaineAttente(page, 0);
@@ -139,18 +144,13 @@ test('un très long collage est coupé comme par un terminal, et des lignes coll
   await onglet.contexte.close();
 });
 
-// Pour chaque moment manqué : une ligne par fichier, puis celle qui dit l'échange non enregistré.
-function lignesDEchec(moments, raison) {
-  return moments.map((noms) => noms.map((nom) => `bataille-navale: impossible d'enregistrer ${nom} : ${raison}\n`).join('') +
-    'bataille-navale: échange non enregistré, la sauvegarde reste celle de l\'échange précédent\n').join('');
-}
-
 async function quota(page, octets) {
   const cdp = await page.createCDPSession();
   await cdp.send('Storage.overrideQuotaForOrigin', { origin: session.adresse.replace(/\/$/, ''), quotaSize: octets });
 }
 
-test('stockage plein : chaque moment de sauvegarde manqué paraît dans le terminal, la partie continue, rien n\'est enregistré', async () => {
+test('stockage plein : chaque moment de sauvegarde manqué paraît dans le terminal, la partie continue, rien n\'est enregistré',
+  o.chromiumSeulement('le quota du stockage se règle par le protocole de chromium'), async () => {
   const onglet = await o.nouvelOnglet(session);
   const { page } = onglet;
   await quota(page, 1);

@@ -30,7 +30,7 @@ async function mesurer(session, vue) {
     await o.ecran(page);
     titres.push(await page.evaluate(() => pageDuJeu.affiche));
     await page.click('#terminal');
-    await o.touche(page, 'Space');
+    await o.touche(page, ' ');
     await o.prochaineAttente(page, e.attentes);
     await o.ecran(page);
     touches.push(await page.evaluate(() => pageDuJeu.affiche - pageDuJeu.derniereTouche));

@@ -1,5 +1,6 @@
-// Les outils des tests de la page : chromium sans tête mené par puppeteer-core, le serveur
-// statique local, et un joueur qui tape au clavier du terminal.
+// Les outils des tests de la page : chromium ou firefox sans tête mené par puppeteer-core (firefox
+// par WebDriver BiDi, NAVIGATEUR=firefox), le serveur statique local, et un joueur qui tape au
+// clavier du terminal.
 'use strict';
 
 const { before, after } = require('node:test');
@@ -13,6 +14,8 @@ const { demarrer } = require('../serveur.js');
 const SITE = process.env.BATAILLE_NAVALE_SITE || path.join(__dirname, '..', '..', 'build-web', 'site');
 const CAS = process.env.DOSSIER_DES_CAS || path.join(__dirname, '..', '..', 'tests', 'bout_en_bout', 'cas');
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
+const NAVIGATEUR = process.env.NAVIGATEUR || 'chromium';
 const DELAI_MS = 15000;
 const DOSSIER = '/bataille-navale';
 // Le même jeu construit pour node, dont les cas de bout en bout montrent qu'il écrit les octets du
@@ -21,13 +24,28 @@ const REFERENCE = path.resolve(process.env.BATAILLE_NAVALE_REFERENCE ||
   path.join(__dirname, '..', '..', 'build-web', 'bataille-navale-node.js'));
 
 // Le navigateur, dans un profil neuf et vide effacé à la fin, et le serveur sur 127.0.0.1.
-async function ouvrir() {
-  const profil = fs.mkdtempSync(path.join(os.tmpdir(), 'bataille-navale-chromium-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  // Le bac à sable de chromium refuse de tourner en root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const navigateur = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, userDataDir: profil, args });
+// donneesBloquees : le profil refuse aux sites de garder quoi que ce soit (chromium : « bloquer
+// les cookies et les données des sites » ; firefox : network.cookie.cookieBehavior à 2).
+async function ouvrir({ donneesBloquees = false } = {}) {
+  const profil = fs.mkdtempSync(path.join(os.tmpdir(), `bataille-navale-${NAVIGATEUR}-`));
+  let navigateur;
+  if (NAVIGATEUR === 'firefox') {
+    navigateur = await puppeteer.launch({
+      browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX, headless: true, userDataDir: profil,
+      extraPrefsFirefox: donneesBloquees ? { 'network.cookie.cookieBehavior': 2 } : {},
+    });
+  } else {
+    const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'];
+    // Le bac à sable de chromium refuse de tourner en root.
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    if (donneesBloquees) {
+      fs.mkdirSync(path.join(profil, 'Default'));
+      fs.writeFileSync(path.join(profil, 'Default', 'Preferences'),
+        JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+    }
+    navigateur = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, userDataDir: profil, args });
+  }
   const serveur = await demarrer(SITE, 0);
   const adresse = `http://127.0.0.1:${serveur.address().port}/`;
   return {
@@ -44,9 +62,9 @@ async function ouvrir() {
 
 // Un navigateur et un serveur pour tous les tests d'un fichier : ouverts avant le premier,
 // fermés après le dernier.
-function navigateurDuFichier() {
+function navigateurDuFichier(reglages) {
   const session = {};
-  before(async () => Object.assign(session, await ouvrir()));
+  before(async () => Object.assign(session, await ouvrir(reglages)));
   after(async () => session.fermer?.());
   return session;
 }
@@ -57,14 +75,14 @@ const FLOTTE_J2 = ['8 8', '8 7', '7 8', '7 7', '7 6', '6 8', '6 7', '6 6', '6 5'
 
 // Un onglet dans un contexte neuf (son propre IndexedDB), ou dans contexte s'il est donné (un
 // second onglet du même site). Toute requête vers un autre hôte que le serveur local est refusée
-// et notée dans onglet.horsSite ; onglet.retenue (en ms) fait attendre la réponse du module
+// et notée dans onglet.horsSite ; onglet.retenue (une promesse) fait attendre la réponse du module
 // WebAssembly, onglet.sansModule la refuse ; onglet.manquants note les réponses en erreur. vue : la taille et le toucher de l'écran simulé.
 async function nouvelOnglet(session, { avantLaPage, contexte: partage, vue } = {}) {
   const contexte = partage || await session.navigateur.createBrowserContext();
   const page = await contexte.newPage();
   page.setDefaultTimeout(DELAI_MS);
   if (vue) await page.setViewport(vue);
-  const onglet = { page, contexte, horsSite: [], erreurs: [], manquants: [], retenue: 0, sansModule: false };
+  const onglet = { page, contexte, horsSite: [], erreurs: [], manquants: [], retenue: null, sansModule: false };
   page.on('pageerror', (erreur) => onglet.erreurs.push(String(erreur)));
   page.on('response', (reponse) => {
     if (reponse.status() >= 400) onglet.manquants.push(`${reponse.status()} ${reponse.url()}`);
@@ -76,8 +94,8 @@ async function nouvelOnglet(session, { avantLaPage, contexte: partage, vue } = {
       requete.abort();
     } else if (onglet.sansModule && requete.url().endsWith('.wasm')) {
       requete.abort();
-    } else if (onglet.retenue > 0 && requete.url().endsWith('.wasm')) {
-      setTimeout(() => requete.continue(), onglet.retenue);
+    } else if (onglet.retenue && requete.url().endsWith('.wasm')) {
+      onglet.retenue.then(() => requete.continue());
     } else {
       requete.continue();
     }
@@ -232,6 +250,18 @@ function fichiersDuDossier(dossier) {
   return fichiers;
 }
 
+// Les options d'un test qui ne se mène que dans chromium : sa raison, pour firefox.
+function chromiumSeulement(raison) {
+  return { skip: NAVIGATEUR === 'firefox' && `firefox : ${raison}` };
+}
+
+// Ce que le jeu écrit sur sa sortie d'erreur pour des moments de sauvegarde manqués : pour chaque
+// moment, les noms des fichiers qui ont échoué.
+function lignesDEchec(moments, raison) {
+  return moments.map((noms) => noms.map((nom) => `bataille-navale: impossible d'enregistrer ${nom} : ${raison}\n`).join('') +
+    'bataille-navale: échange non enregistré, la sauvegarde reste celle de l\'échange précédent\n').join('');
+}
+
 // Une sortie du jeu écrite comme les transcriptions des cas : effacements en <EFFACER>.
 function lisible(octets) {
   return octets.toString('latin1').split('\x1b[H\x1b[2J').join('<EFFACER>');
@@ -243,7 +273,7 @@ const TELEPHONE_PAYSAGE = { width: 844, height: 390, isMobile: true, hasTouch: t
 const TELEPHONE_DEBOUT = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 
 module.exports = {
-  BUREAU, TELEPHONE_PAYSAGE, TELEPHONE_DEBOUT,
+  NAVIGATEUR, chromiumSeulement, ouvrir, lignesDEchec, BUREAU, TELEPHONE_PAYSAGE, TELEPHONE_DEBOUT,
   SITE, CAS, DOSSIER, FLOTTE_J1, FLOTTE_J2, navigateurDuFichier, nouvelOnglet, etat, prochaineAttente, octetsEcrits, ecran, ecranDepuis,
   fichiersEnregistres, touche, taperLigne, finDEntree, jouer, reference, lire, fichiersDuDossier, lisible,
 };

@@ -78,7 +78,7 @@ test('une partie à deux au clavier, arrêtée par 99, puis reprise après recha
   await new Promise((tenir) => setTimeout(tenir, 300));
   assert.deepEqual(await o.etat(page), e);
   await page.click('#terminal');
-  await o.touche(page, 'Space');
+  await o.touche(page, ' ');
   e = await o.prochaineAttente(page, e.attentes);
   assert.equal(e.attente, 'ligne');
   assert.doesNotMatch(await o.ecran(page), /BIENVENUE/);

@@ -73,7 +73,8 @@ test('deux onglets d\'un site : le second reprend la dernière sauvegarde du pre
 
 // Après une visite, le service worker garde les fichiers : sans réseau, la page se recharge et
 // le jeu démarre. Le manifeste et l'icône la rendent installable.
-test('sans réseau, la page déjà visitée se recharge et le jeu démarre ; elle est installable', async () => {
+test('sans réseau, la page déjà visitée se recharge et le jeu démarre ; elle est installable',
+  o.chromiumSeulement('le réseau coupé et l\'installation se voient par le protocole de chromium'), async () => {
   // Le profil lui-même : une fenêtre privée n'installe rien.
   const { page, erreurs } = await o.nouvelOnglet(session, { contexte: session.navigateur.defaultBrowserContext() });
   await page.goto(session.adresse);
