@@ -60,7 +60,8 @@ void deverrouiller(verrou_dossier& verrou) {
 // garde pas non plus. Un échec ne coûte rien : la reprise suivante le finirait, ou le
 // retirerait, de nouveau.
 void retirer_journal() {
-    if (!retirer_fichier(FICHIER_JOURNAL)) static_cast<void>(engager_stockage());
+    const std::error_code erreur = retirer_fichier(FICHIER_JOURNAL);
+    if (!erreur) static_cast<void>(engager_stockage());
 }
 
 // L'en-tête, puis pour chaque fichier « NOM LONGUEUR », son contenu et un saut de ligne, puis « fin ».
