@@ -117,19 +117,37 @@ TEST(Composer, EnPage850LesCinqLettresPrennentLeurCode) {
     EXPECT_EQ("\xC3\xB4 \xC3", composer(s.c, "\xC3\xB4 \xC3"));
 }
 
-// Sur un terminal, l'effacement et la pause sont ceux de la plateforme, et l'attente lit une touche.
-TEST(OperationsSurUnTerminal, CeSontCellesDeLaPlateforme) {
+// Sur un terminal qui a ses commandes, l'effacement et la pause sont les siennes, sans
+// un octet du jeu ; l'attente lit une touche.
+TEST(OperationsSurUnTerminal, LesCommandesDuSystemeSansRienEcrire) {
     console_scriptee s("12\n");
     s.c.entree_terminal = true;
     s.c.sortie_terminal = true;
+    commandes_du_systeme = true;
     const appels_de_la_plateforme avant = appels_terminal;
     effacer_ecran(s.c);
     pause_console(s.c);
     attendre_touche(s.c);
-    EXPECT_EQ("[effacer][pause]", s.sortie.str());
+    EXPECT_EQ("", s.sortie.str());
     EXPECT_EQ(avant.effacements + 1, appels_terminal.effacements);
     EXPECT_EQ(avant.pauses + 1, appels_terminal.pauses);
     EXPECT_EQ(avant.touches + 1, appels_terminal.touches);
+    EXPECT_EQ("12\n", s.reste());
+}
+
+// Sans commandes (un terminal POSIX, la page) : la séquence d'un tube, puis l'invite, une
+// touche lue et le saut de ligne ; rien n'est pris de l'entrée.
+TEST(OperationsSurUnTerminal, SansCommandesLaSequenceEtLInviteSuivieDUneTouche) {
+    console_scriptee s("12\n");
+    s.c.entree_terminal = true;
+    s.c.sortie_terminal = true;
+    commandes_du_systeme = false;
+    const appels_de_la_plateforme avant = appels_terminal;
+    effacer_ecran(s.c);
+    pause_console(s.c);
+    commandes_du_systeme = true;
+    EXPECT_EQ(EFFACER + PAUSE, s.sortie.str());
+    EXPECT_EQ(avant.touches + 1, appels_terminal.touches) << "la pause attend une touche";
     EXPECT_EQ("12\n", s.reste());
 }
 
