@@ -96,14 +96,18 @@ inline const std::string GRILLE_D_EAU =
     "\n";
 
 // Une grille de 64 lettres à l'écran : sa ligne x est « \t\tx » puis ses huit cases, chacune
-// après une tabulation.
-inline std::string grille_a_l_ecran(const std::string& cases, bool = true) {
+// après une tabulation. Sur une console UTF-8, un octet seul qui n'est pas un caractère
+// imprimable (un contrôle, DEL, tout octet de 0x80 à 0xFF) s'y montre « ? » ; en page 850,
+// les octets de 0x80 à 0xFF sont des lettres.
+inline std::string grille_a_l_ecran(const std::string& cases, bool utf8 = true) {
     std::string texte = ENTETE_GRILLE;
     for (std::size_t x = 0; x < 8; ++x) {
         texte += "\t\t" + std::to_string(x + 1);
         for (std::size_t y = 0; y < 8; ++y) {
+            const auto octet = static_cast<unsigned char>(cases[x * 8 + y]);
+            const bool imprimable = (octet >= 0x20 && octet < 0x7F) || (octet >= 0x80 && !utf8);
             texte += '\t';
-            texte += cases[x * 8 + y];
+            texte += imprimable ? static_cast<char>(octet) : '?';
         }
         texte += '\n';
     }

@@ -45,6 +45,17 @@ TEST_F(Reprise, MontreLesDeuxFlottesLesTirsEtLesScores) {
               s.sortie.str());
 }
 
+// Les octets d'une case que la console ne montre pas restent dans l'état, tels que lus.
+TEST_F(Reprise, UnOctetDeControleEstMontreEnPointDInterrogationEtGardeTelQuel) {
+    ecrire_dans("grille_j1.txt", "\x1b" + FLOTTE.substr(1));
+    console_scriptee s;
+    ASSERT_TRUE(reprendre_partie(e, s.les_deux));
+    EXPECT_EQ('\x1b', e.grille_j1[0]);
+    EXPECT_EQ(0U, s.sortie.str().find("\n\tGrille de Ana\n" + attendu::ENTETE_GRILLE + "\t\t1\t?\tT\t-"));
+    // Aucun ESC à l'écran que ceux des effacements.
+    EXPECT_EQ(2 * occurrences(s.sortie.str(), EFFACER), occurrences(s.sortie.str(), "\x1b"));
+}
+
 TEST_F(Reprise, ContreLePcLaGrilleDuJoueur2EstCelleDuPc) {
     console_scriptee s;
     e.mode_de_jeu = MODE_CONTRE_PC;
