@@ -29,6 +29,8 @@ inline const std::string TIR_DU_PC = "\n        Le PC a r\xC3\xA9" "alis\xC3\xA9
 inline const std::string GRILLE_DU_PC_PLACEE = "\n                    Grille du PC\n\n";
 inline const std::string SAUVEGARDE_INCOMPLETE =
     "\n\n            SAUVEGARDE ABSENTE OU INCOMPLETE. NOUVELLE PARTIE.\n";
+inline const std::string GRILLE_DU_PC = "\n\tGrille du PC\n";
+inline std::string grille_de(const std::string& pseudo) { return "\n\tGrille de " + pseudo + "\n"; }
 inline std::string tir_joueur(const std::string& pseudo) { return "\n        Tir JOUEUR " + pseudo + "\n"; }
 inline std::string invite_navire(const std::string& navire) {
     return "\n        Entrez les coordonn\xC3\xA9" "es x et y du " + navire + " : \n";
