@@ -1,9 +1,9 @@
 // L'état d'une partie, que le pilote possède du début à la fin du processus.
 #pragma once
 
-#include <cstddef>
 #include <random>
 
+#include "commun/pseudonyme.h"
 #include "plateau/plateau.h"
 
 inline constexpr int SCORE_VICTOIRE = 110;  // un score strictement supérieur gagne
@@ -13,10 +13,6 @@ inline constexpr int MODE_DEUX_JOUEURS = 0;
 inline constexpr int MODE_CONTRE_PC = 1;
 inline constexpr int NOUVELLE_PARTIE = 0;
 inline constexpr int REPRISE = 1;
-
-// Un pseudonyme garde au plus 20 caractères ; en UTF-8 un caractère tient sur 4 octets.
-inline constexpr int PSEUDO_MAX_CARACTERES = 20;
-inline constexpr std::size_t TAILLE_PSEUDO = 4 * PSEUDO_MAX_CARACTERES + 1;
 
 struct etat_partie {
     int mode_de_jeu = MODE_DEUX_JOUEURS;

@@ -7,8 +7,7 @@
 
 #include <cctype>
 #include <climits>
-#include <istream>
-#include <ostream>
+#include <iostream>
 
 namespace {
 
@@ -81,37 +80,36 @@ void ajouter_modele(std::string& texte, std::string_view modele, bool utf8) {
 
 }  // namespace
 
-void effacer_ecran(console& c) {
-    c.sortie.flush();
-    if (c.sortie_terminal) {
-        effacer_terminal(c);
-    } else {
-        c.sortie << SEQUENCE_EFFACER;
-    }
+console ouvrir_console_standard() {
+    preparer_flux_standard();
+    return console{std::cin, std::cout, std::cerr, entree_est_terminal(), sortie_est_terminal(), CONSOLE_UTF8};
 }
 
+// Un terminal sans commande d'effacement efface comme un tube, la séquence aussitôt vidée.
+void effacer_ecran(console& c) {
+    c.sortie.flush();
+    if (c.sortie_terminal && effacer_par_le_systeme()) return;
+    c.sortie << SEQUENCE_EFFACER;
+    if (c.sortie_terminal) c.sortie.flush();
+}
+
+// Hors terminal, l'invite et le saut de ligne sans rien lire ; sur un terminal sans
+// commande de pause, l'invite, une touche, puis le saut de ligne.
 void pause_console(console& c) {
     c.sortie.flush();
-    if (c.entree_terminal) {
-        pause_terminal(c);
-    } else {
+    if (!c.entree_terminal) {
         c.sortie << INVITE_PAUSE << '\n';
+        return;
     }
+    if (pause_par_le_systeme()) return;
+    c.sortie << INVITE_PAUSE << std::flush;
+    lire_touche();
+    c.sortie << '\n';
 }
 
 void attendre_touche(console& c) {
     c.sortie.flush();
     if (c.entree_terminal) lire_touche();
-}
-
-// Pour les terminaux POSIX, qui effacent comme un tube et affichent leur propre invite.
-void effacer_par_sequence(console& c) { c.sortie << SEQUENCE_EFFACER << std::flush; }
-void ecrire_invite_pause(console& c) { c.sortie << INVITE_PAUSE << std::flush; }
-
-void pause_par_touche(console& c) {
-    ecrire_invite_pause(c);
-    lire_touche();
-    c.sortie << '\n';
 }
 
 lecture lire_entier(console& c, int& variable) {
@@ -187,3 +185,10 @@ std::string composer(const console& c, std::string_view modele, std::string_view
 }
 
 void ecrire(console& c, std::string_view modele, std::string_view mot) { c.sortie << composer(c, modele, mot); }
+
+char octet_affichable(const console& c, char octet) {
+    const auto code = static_cast<unsigned char>(octet);
+    // En page 850, chaque octet de 0x80 à 0xFF est une lettre ou un signe.
+    const bool imprimable = (code >= 0x20 && code < 0x7F) || (code >= 0x80 && !c.utf8);
+    return imprimable ? octet : '?';
+}

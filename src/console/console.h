@@ -1,32 +1,33 @@
-// La console du jeu : tout ce qui parle aux joueurs passe par ici.
+// La console du jeu : tout ce qui parle à un joueur passe par ici.
 //
 // Le reste du jeu n'inclut jamais d'en-tête de plateforme : la partie commune
-// (console.cpp) lit et écrit les flux donnés, la partie propre à la plateforme
-// (console_posix.cpp, console_windows.cpp ou console_web.cpp, choisie par CMake) efface
-// l'écran et attend une touche (plateforme.h). Les fichiers de sauvegarde ont leur
-// propre pièce (fichiers/).
+// (console.cpp) lit et écrit les flux donnés et compose les quelques opérations brutes du
+// terminal de la plateforme (plateforme.h : console_posix.cpp, console_windows.cpp ou
+// console_web.cpp, choisie par CMake). La console ne sait rien de la partie ; les fichiers
+// de sauvegarde ont leur propre pièce (fichiers/).
 #pragma once
 
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
-#include "commun/etat_partie.h"
+#include "commun/pseudonyme.h"
 
-// L'encodage de la plateforme : vrai hors Windows.
-extern const bool CONSOLE_UTF8;
-
-// Le contexte de console que le pilote possède avec l'état de la partie.
-// main le lie à l'entrée et à la sortie standard ; les tests à des flux en mémoire.
+// Une console : ses flux et ce qu'ils sont. Le pilote en tient une par joueur (à un seul
+// clavier, la même pour les deux) ; les tests en lient à des flux en mémoire.
 struct console {
     std::istream& entree;
     std::ostream& sortie;
     std::ostream& erreurs;
-    bool entree_terminal = false;  // l'entrée standard est un terminal
-    bool sortie_terminal = false;  // la sortie standard est un terminal
+    bool entree_terminal = false;  // l'entrée est un terminal
+    bool sortie_terminal = false;  // la sortie est un terminal
     // L'encodage des accents et des pseudonymes : UTF-8, ou la page de code 850 (Windows).
-    bool utf8 = CONSOLE_UTF8;
+    bool utf8 = true;
 };
+
+// La console de l'entrée, de la sortie et de la sortie d'erreur standard, branchées sur le
+// terminal de la plateforme ; main l'ouvre une fois, avant tout.
+console ouvrir_console_standard();
 
 // Ce que rend une lecture.
 enum class lecture {
@@ -48,8 +49,8 @@ lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]);
 std::string composer(const console& c, std::string_view modele, std::string_view mot = {});
 void ecrire(console& c, std::string_view modele, std::string_view mot = {});
 
-// Propre à la plateforme.
-// Branche l'entrée et la sortie standard sur la console de la plateforme ; main l'appelle une fois, avant tout.
-void preparer_flux_standard();
-bool entree_est_terminal();
-bool sortie_est_terminal();
+// Un octet montré seul (une case de grille, entre deux tabulations) : tel quel s'il est un
+// caractère imprimable de l'encodage de la console, « ? » sinon (un contrôle, ESC, DEL ; en
+// UTF-8 tout octet de 0x80 à 0xFF, qui seul n'est pas un caractère). Un fichier de
+// sauvegarde planté n'envoie ainsi aucune séquence au terminal.
+char octet_affichable(const console& c, char octet);

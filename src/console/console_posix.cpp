@@ -1,11 +1,9 @@
 // La console sur les systèmes POSIX (Linux, macOS).
-#include "console/console.h"
-
 #include "console/plateforme.h"
 
 #include <cerrno>
 #include <csignal>
-#include <ostream>
+#include <cstddef>
 
 #include <termios.h>
 #include <unistd.h>
@@ -32,9 +30,9 @@ extern "C" void finir_sur_signal(int signal) {
 // Un terminal POSIX lit et écrit les octets tels quels : rien à brancher.
 void preparer_flux_standard() {}
 
-void effacer_terminal(console& c) { effacer_par_sequence(c); }
-
-void pause_terminal(console& c) { pause_par_touche(c); }
+// Ni commande d'effacement ni commande de pause : la séquence et l'invite suffisent.
+bool effacer_par_le_systeme() { return false; }
+bool pause_par_le_systeme() { return false; }
 
 void lire_touche() {
     if (tcgetattr(STDIN_FILENO, &mode_sauve) != 0) return;

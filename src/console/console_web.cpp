@@ -5,8 +5,6 @@
 // Les flux standard y sont branchés ici (les sauvegardes, elles, sont dans
 // fichiers/stockage_web.cpp). Sans page (sous node, pour les tests), le jeu garde les
 // flux du processus, comme un programme POSIX lancé par tube.
-#include "console/console.h"
-
 #include "console/plateforme.h"
 #include "console/tampon_de_sortie.h"
 
@@ -90,9 +88,9 @@ void preparer_flux_standard() {
     std::cin.rdbuf(&entree);
 }
 
-void effacer_terminal(console& c) { effacer_par_sequence(c); }
-
-void pause_terminal(console& c) { pause_par_touche(c); }
+// Le terminal de la page efface par la séquence et n'a pas de commande de pause.
+bool effacer_par_le_systeme() { return false; }
+bool pause_par_le_systeme() { return false; }
 
 void lire_touche() {
     if (dans_la_page()) touche_dans_la_page();

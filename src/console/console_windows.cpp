@@ -7,8 +7,6 @@
 // le jeu ne change pas, et sans que le runtime C les convertisse en route. Au clavier,
 // ReadConsoleW rend ce que le joueur a tapé, remis dans la même page 850 : un pseudonyme
 // accentué revient à l'écran tel qu'il a été tapé.
-#include "console/console.h"
-
 #include "console/plateforme.h"
 #include "console/tampon_de_sortie.h"
 
@@ -138,9 +136,15 @@ void preparer_flux_standard() {
     }
 }
 
-void effacer_terminal(console&) { std::system("cls"); }
+bool effacer_par_le_systeme() {
+    std::system("cls");
+    return true;
+}
 
-void pause_terminal(console&) { std::system("PAUSE"); }
+bool pause_par_le_systeme() {
+    std::system("PAUSE");
+    return true;
+}
 
 void lire_touche() {
     // Une flèche ou une touche de fonction arrive en deux codes, 0 ou 0xE0 puis le sien.

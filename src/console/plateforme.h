@@ -1,16 +1,23 @@
-// Ce que chaque plateforme fournit à console.cpp quand le flux est un terminal,
-// et les deux aides communes dont elle peut se servir.
+// Les opérations brutes du terminal de chaque plateforme : console_posix.cpp,
+// console_windows.cpp ou console_web.cpp, choisi par CMake. Elles ne savent rien du
+// jeu ni de la console commune, qu'elles n'appellent jamais : console.cpp les compose.
 #pragma once
 
-struct console;
+// L'encodage du terminal : UTF-8, ou la page de code 850 (Windows).
+extern const bool CONSOLE_UTF8;
 
-// Fournies par console_posix.cpp, console_windows.cpp ou console_web.cpp.
-void effacer_terminal(console& c);
-void pause_terminal(console& c);
+// Branche l'entrée et la sortie standard sur le terminal de la plateforme quand elles en
+// sont un (Windows : lignes lues et écrites par l'API de la console ; la page : son
+// terminal) ; une fois, avant tout.
+void preparer_flux_standard();
+bool entree_est_terminal();
+bool sortie_est_terminal();
+
+// La commande d'effacement et celle de pause du système, quand il en a (Windows : « cls »
+// et « PAUSE ») : vrai si elle a servi. Faux ailleurs : un terminal POSIX efface par la
+// séquence d'un tube, et sa pause est l'invite puis une touche.
+bool effacer_par_le_systeme();
+bool pause_par_le_systeme();
+
+// Une touche lue brute et sans écho sur l'entrée standard, qui est un terminal.
 void lire_touche();
-
-// Fournies par console.cpp.
-void effacer_par_sequence(console& c);
-void ecrire_invite_pause(console& c);
-// L'invite, une touche lue par lire_touche(), puis le saut de ligne : la pause d'un terminal POSIX.
-void pause_par_touche(console& c);

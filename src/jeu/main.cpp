@@ -5,15 +5,12 @@
 #include "jeu/jeu.h"
 
 #include <ctime>
-#include <iostream>
 
 int main() {
-    preparer_flux_standard();
+    console c = ouvrir_console_standard();
     preparer_dossier();
-    console c{std::cin, std::cout, std::cerr};
-    c.entree_terminal = entree_est_terminal();
-    c.sortie_terminal = sortie_est_terminal();
     etat_partie e;
     e.generateur.seed(static_cast<std::mt19937::result_type>(std::time(nullptr)));
-    return jouer(e, c);
+    // Un seul clavier : la même console pour les deux joueurs.
+    return jouer(e, {c, c});
 }

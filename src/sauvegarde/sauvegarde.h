@@ -1,6 +1,6 @@
 // Les six fichiers de sauvegarde, dans le dossier courant : relire une partie enregistrée
-// tout ou rien, écrire un moment de sauvegarde. Rien n'est montré aux joueurs ici : le
-// jeu dit lui-même ce que rend un enregistrement (jeu/reprise.cpp).
+// tout ou rien, écrire un moment de sauvegarde et dire ce qu'il a rendu (signalement.cpp).
+// Le pilote du jeu est seul à enregistrer ; la reprise montre elle-même ce qu'elle relit.
 //
 // Un moment de sauvegarde (la fin d'un échange, ou une nouvelle partie une fois placée)
 // écrit toujours les six fichiers, sous le verrou exclusif du dossier, et passe par un
@@ -77,8 +77,13 @@ struct compte_rendu {
 // l'une sous les tirs de l'autre.
 compte_rendu enregistrer_partie(const etat_partie& e);
 
+struct console;
+// Une ligne sur la sortie d'erreur par échec du compte rendu, puis celle de l'abandon s'il y a lieu.
+void signaler_enregistrement(console& c, const compte_rendu& rendu);
+
 // Un nom qui n'est pas un fichier ordinaire (lien, dossier, tube nommé, périphérique)
-// compte comme absent, comme un fichier qui ne se lit pas. Lit 64 cases, chacune suivie de blancs à sauter ; faux si le fichier manque ou en a moins.
+// compte comme absent, comme un fichier qui ne se lit pas.
+// Lit 64 cases, chacune suivie de blancs à sauter ; faux si le fichier manque ou en a moins.
 bool lire_grille(grille& g, const char* nom);
 // Lit la première ligne comme un entier (sans chiffres : 0) ; faux si le fichier
 // manque, est vide ou tient un nombre hors des entiers signés de 32 bits.

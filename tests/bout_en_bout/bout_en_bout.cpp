@@ -2,7 +2,7 @@
 //
 // Chaque dossier de cas/ est une partie : « entree » (ce que tapent les joueurs),
 // « sortie » (l'écran attendu, effacements écrits <EFFACER>), et s'il y a lieu
-// « erreurs » (la sortie d'erreur, vide sinon), « code » (0 sinon), « avant/ »
+// « sortie_windows » (l'écran sous Windows quand la page 850 le montre autrement), « erreurs » (la sortie d'erreur, vide sinon), « code » (0 sinon), « avant/ »
 // (les fichiers présents au lancement) et « apres/ » (tout le contenu attendu du
 // dossier à la fin ; sans lui, celui d'« avant/ »).
 // regenerer.sh réécrit ces attentes depuis l'exécutable : relire alors git diff.
@@ -51,7 +51,7 @@ void jouer_le_cas(const std::string& nom, branchement par) {
 
     const std::string code = fs::exists(cas / "code") ? lire_fichier(cas / "code") : "0\n";
     EXPECT_EQ(std::stoi(code), r.code);
-    EXPECT_TRUE(memes_octets(sortie_sur_la_cible(lire_fichier(cas / "sortie")), lisible(r.sortie)))
+    EXPECT_TRUE(memes_octets(sortie_du_cas(cas), lisible(r.sortie)))
         << "sortie standard";
     EXPECT_TRUE(memes_octets(erreurs_sur_la_cible(fs::exists(cas / "erreurs") ? lire_fichier(cas / "erreurs") : ""),
                              r.erreurs))
@@ -103,7 +103,7 @@ TEST(FinDEntree, ArretPropreQuelQueSoitLePointDeCoupure) {
         const resultat r = lancer_jeu(dossier, PARTIE_COURTE.substr(0, taille));
         SCOPED_TRACE("entrée coupée après " + std::to_string(taille) + " octets");
         ASSERT_EQ(0, r.code);
-        const std::string fin = sortie_sur_la_cible("\n        PARTIE STOPPEE\n");
+        const std::string fin = sortie_sur_la_cible(attendu::STOPPEE);
         ASSERT_GE(r.sortie.size(), fin.size());
         EXPECT_EQ(fin, r.sortie.substr(r.sortie.size() - fin.size()));
         EXPECT_EQ(1U, occurrences(r.sortie, "PARTIE STOPPEE"));
@@ -172,9 +172,8 @@ TEST(ContreLePc, FlotteEtTirsDuPcRedonnesParLaGraineDeLHeure) {
     EXPECT_EQ(flotte_j1, lire_fichier(dossier / "grille_j1.txt"));
     const std::string flotte_pc = lire_fichier(dossier / "grille_j2.txt");
     EXPECT_NE(std::string::npos,
-              lisible(r.sortie).find(sortie_sur_la_cible("<EFFACER>\n                    Grille du PC\n\n" +
-                                                         affichage(flotte_pc) +
-                                                         "Appuyez sur une touche pour continuer...\n<EFFACER>")));
+              lisible(r.sortie).find(sortie_sur_la_cible("<EFFACER>" + attendu::GRILLE_DU_PC_PLACEE + affichage(flotte_pc) +
+                                                         attendu::PAUSE + "<EFFACER>")));
     bool trouvee = false;
     for (std::time_t graine = avant; graine <= apres && !trouvee; ++graine) {
         std::mt19937 generateur(static_cast<std::mt19937::result_type>(graine));

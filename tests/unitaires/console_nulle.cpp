@@ -1,11 +1,9 @@
 #include "console_nulle.h"
 
-#include "console/console.h"
 #include "console/plateforme.h"
 
-#include <ostream>
-
 appels_de_la_plateforme appels_terminal;
+bool commandes_du_systeme = true;
 
 const bool CONSOLE_UTF8 = true;
 
@@ -13,13 +11,12 @@ void preparer_flux_standard() {}
 bool entree_est_terminal() { return false; }
 bool sortie_est_terminal() { return false; }
 
-// Ce qu'écrirait un terminal est marqué dans la sortie, pour qu'un test voie où il a servi.
-void effacer_terminal(console& c) {
+bool effacer_par_le_systeme() {
     ++appels_terminal.effacements;
-    c.sortie << "[effacer]";
+    return commandes_du_systeme;
 }
-void pause_terminal(console& c) {
+bool pause_par_le_systeme() {
     ++appels_terminal.pauses;
-    c.sortie << "[pause]";
+    return commandes_du_systeme;
 }
 void lire_touche() { ++appels_terminal.touches; }

@@ -117,19 +117,60 @@ TEST(Composer, EnPage850LesCinqLettresPrennentLeurCode) {
     EXPECT_EQ("\xC3\xB4 \xC3", composer(s.c, "\xC3\xB4 \xC3"));
 }
 
-// Sur un terminal, l'effacement et la pause sont ceux de la plateforme, et l'attente lit une touche.
-TEST(OperationsSurUnTerminal, CeSontCellesDeLaPlateforme) {
+// Les octets qu'une case peut tenir, montrés seuls : un caractère imprimable de l'encodage
+// de la console tel quel, tout autre octet « ? ».
+TEST(OctetAffichable, ImprimableDansLEncodageDeLaConsoleSinonPointDInterrogation) {
+    const struct {
+        unsigned char octet;
+        char en_utf8;
+        char en_850;
+    } cas[] = {
+        {'T', 'T', 'T'},   {'-', '-', '-'},   {' ', ' ', ' '},   {'~', '~', '~'},   {'z', 'z', 'z'},
+        {0x00, '?', '?'},  {0x07, '?', '?'},  {0x09, '?', '?'},  {0x0A, '?', '?'},  {0x1B, '?', '?'},
+        {0x1F, '?', '?'},  {0x7F, '?', '?'},  {0x80, '?', '\x80'}, {0x9B, '?', '\x9B'}, {0xC3, '?', '\xC3'},
+        {0xE9, '?', '\xE9'}, {0xFF, '?', '\xFF'},
+    };
+    console_scriptee utf8;
+    console_scriptee page_850;
+    page_850.c.utf8 = false;
+    for (const auto& c : cas) {
+        const char octet = static_cast<char>(c.octet);
+        EXPECT_EQ(c.en_utf8, octet_affichable(utf8.c, octet)) << static_cast<int>(c.octet);
+        EXPECT_EQ(c.en_850, octet_affichable(page_850.c, octet)) << static_cast<int>(c.octet);
+    }
+}
+
+// Sur un terminal qui a ses commandes, l'effacement et la pause sont les siennes, sans
+// un octet du jeu ; l'attente lit une touche.
+TEST(OperationsSurUnTerminal, LesCommandesDuSystemeSansRienEcrire) {
     console_scriptee s("12\n");
     s.c.entree_terminal = true;
     s.c.sortie_terminal = true;
+    commandes_du_systeme = true;
     const appels_de_la_plateforme avant = appels_terminal;
     effacer_ecran(s.c);
     pause_console(s.c);
     attendre_touche(s.c);
-    EXPECT_EQ("[effacer][pause]", s.sortie.str());
+    EXPECT_EQ("", s.sortie.str());
     EXPECT_EQ(avant.effacements + 1, appels_terminal.effacements);
     EXPECT_EQ(avant.pauses + 1, appels_terminal.pauses);
     EXPECT_EQ(avant.touches + 1, appels_terminal.touches);
+    EXPECT_EQ("12\n", s.reste());
+}
+
+// Sans commandes (un terminal POSIX, la page) : la séquence d'un tube, puis l'invite, une
+// touche lue et le saut de ligne ; rien n'est pris de l'entrée.
+TEST(OperationsSurUnTerminal, SansCommandesLaSequenceEtLInviteSuivieDUneTouche) {
+    console_scriptee s("12\n");
+    s.c.entree_terminal = true;
+    s.c.sortie_terminal = true;
+    commandes_du_systeme = false;
+    const appels_de_la_plateforme avant = appels_terminal;
+    effacer_ecran(s.c);
+    pause_console(s.c);
+    commandes_du_systeme = true;
+    EXPECT_EQ(EFFACER + PAUSE, s.sortie.str());
+    EXPECT_EQ(avant.touches + 1, appels_terminal.touches) << "la pause attend une touche";
     EXPECT_EQ("12\n", s.reste());
 }
 
@@ -143,15 +184,6 @@ TEST(OperationsHorsTerminal, EffacerPauserAttendreSansRienLire) {
     EXPECT_EQ(EFFACER + PAUSE, s.sortie.str());
     // Ni la pause ni l'attente d'une touche ne prennent ce qui reste à lire.
     EXPECT_EQ(" reste\n", s.reste());
-}
-
-TEST(Tirage, ModuloDuGenerateurDansLOrdre) {
-    std::mt19937 generateur(42);
-    std::mt19937 temoin(42);
-    for (int i = 0; i < 100; ++i) {
-        const int n = i % 2 == 0 ? 8 : 4;
-        EXPECT_EQ(static_cast<int>(temoin() % static_cast<unsigned>(n)), tirer(generateur, n));
-    }
 }
 
 }  // namespace
