@@ -1,19 +1,24 @@
-// Le point d'entrée : lie la console à l'entrée et à la sortie standard, puis joue.
+// Le point d'entrée : lit les options, lie la console à l'entrée et à la sortie standard, puis joue.
 #include "commun/etat_partie.h"
 #include "console/console.h"
 #include "fichiers/fichiers.h"
 #include "jeu/jeu.h"
+#include "jeu/options.h"
 
 #include <ctime>
 #include <iostream>
 
-int main() {
+int main(int argc, char** argv) {
     preparer_flux_standard();
-    preparer_dossier();
     console c{std::cin, std::cout, std::cerr};
+    // L'aide, la version, une option mal donnée : répondues avant que rien d'autre ne se fasse.
+    const options_du_jeu options = lire_options(argc, argv);
+    if (options.action != demande::jouer) return repondre_aux_options(options, c);
+    preparer_dossier();
     c.entree_terminal = entree_est_terminal();
     c.sortie_terminal = sortie_est_terminal();
     etat_partie e;
+    e.pc_fort = options.pc_fort;
     e.generateur.seed(static_cast<std::mt19937::result_type>(std::time(nullptr)));
     return jouer(e, c);
 }
