@@ -6,6 +6,7 @@
 #include "strategie/strategie.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -330,7 +331,9 @@ void repartir(const std::array<masque, N>& gardees, const std::array<std::uint64
     }
 }
 
-}  // namespace
+// Ce que vaut un tir en chaque case : l'espérance de ce qu'il rapproche de la victoire,
+// 0 pour une case déjà tirée.
+using valeurs_des_cases = std::array<double, CASES>;
 
 valeurs_des_cases evaluer_cases(const grille& tirs, const navires_reconnus& reconnus, int score) {
     valeurs_des_cases valeurs = {};
@@ -363,6 +366,8 @@ valeurs_des_cases evaluer_cases(const grille& tirs, const navires_reconnus& reco
     }
     return valeurs;
 }
+
+}  // namespace
 
 int choisir_tir(const grille& tirs, const navires_reconnus& reconnus, int score, std::mt19937& generateur) {
     const valeurs_des_cases valeurs = evaluer_cases(tirs, reconnus, score);
