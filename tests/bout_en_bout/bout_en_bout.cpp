@@ -214,7 +214,7 @@ TEST(ContreLePc, LePcFortTireSurToutesLesCasesEnSoixanteQuatreEchanges) {
                                       fort ? std::vector<std::string>{"--pc-fort"} : std::vector<std::string>{});
         ASSERT_EQ(0, r.code);
         EXPECT_EQ("", r.erreurs);
-        EXPECT_TRUE(finit_par_l_arret(r.sortie));
+        EXPECT_EQ(1U, occurrences(r.sortie, "PARTIE STOPPEE"));
         EXPECT_EQ(64U, occurrences(r.sortie, "Le PC a r"));
         const std::string tirs = lire_fichier(dossier / "grille_j2_tirs.txt");
         ASSERT_EQ(64U, tirs.size());
