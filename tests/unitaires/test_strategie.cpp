@@ -199,6 +199,10 @@ struct cas_options {
     const char* raison;
 };
 
+void PrintTo(const cas_options& cas, std::ostream* sortie) {
+    for (const char* mot : cas.mots) *sortie << "« " << mot << " » ";
+}
+
 class Options : public ::testing::TestWithParam<cas_options> {};
 
 TEST_P(Options, LuesCommeLaLigneLesDonne) {
