@@ -1,6 +1,7 @@
 // L'exécutable construit, joué par tube dans un dossier neuf.
 //
-// Chaque dossier de cas/ est une partie : « entree » (ce que tapent les joueurs),
+// Chaque dossier de cas/ est une partie : « entree » (ce que tapent les joueurs), s'il y a
+// lieu « arguments » (ceux de la ligne de commande, séparés par des blancs),
 // « sortie » (l'écran attendu, effacements écrits <EFFACER>), et s'il y a lieu
 // « sortie_windows » (l'écran sous Windows quand la page 850 le montre autrement), « erreurs » (la sortie d'erreur, vide sinon), « code » (0 sinon), « avant/ »
 // (les fichiers présents au lancement) et « apres/ » (tout le contenu attendu du
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,10 @@ void jouer_le_cas(const std::string& nom, branchement par) {
     const fs::path dossier = dossier_neuf();
     if (fs::exists(cas / "avant")) fs::copy(cas / "avant", dossier, fs::copy_options::recursive);
 
-    const resultat r = lancer_jeu(dossier, lire_fichier(cas / "entree"), par);
+    std::vector<std::string> arguments;
+    std::istringstream mots(fs::exists(cas / "arguments") ? lire_fichier(cas / "arguments") : "");
+    for (std::string mot; mots >> mot;) arguments.push_back(mot);
+    const resultat r = lancer_jeu(dossier, lire_fichier(cas / "entree"), par, arguments);
 
     const std::string code = fs::exists(cas / "code") ? lire_fichier(cas / "code") : "0\n";
     EXPECT_EQ(std::stoi(code), r.code);
@@ -192,6 +197,28 @@ TEST(ContreLePc, FlotteEtTirsDuPcRedonnesParLaGraineDeLHeure) {
         EXPECT_EQ(std::to_string(score), lire_fichier(dossier / "tc2.txt"));
     }
     EXPECT_TRUE(trouvee) << "aucune graine entre " << avant << " et " << apres << " ne redonne " << flotte_pc;
+}
+
+// 64 échanges contre le PC : le PC fort a tiré sur chacune des 64 cases, le PC ordinaire, qui
+// tire au hasard et peut retirer au même endroit, en laisse (64 tirs distincts sur 64 cases
+// au hasard : une chance sur 10^27). Les écrans ne diffèrent que par ce que les tirs du PC montrent.
+TEST(ContreLePc, LePcFortTireSurToutesLesCasesEnSoixanteQuatreEchanges) {
+    std::string entree = "1\nAna\n0\n1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n";
+    for (int i = 0; i < 64; ++i) entree += std::to_string(i / 8 + 1) + " " + std::to_string(i % 8 + 1) + "\n";
+    entree += "99 1\n";
+    for (const bool fort : {true, false}) {
+        SCOPED_TRACE(fort ? "--pc-fort" : "sans option");
+        const fs::path dossier = dossier_neuf();
+        const resultat r = lancer_jeu(dossier, entree, branchement::fichiers,
+                                      fort ? std::vector<std::string>{"--pc-fort"} : std::vector<std::string>{});
+        ASSERT_EQ(0, r.code);
+        EXPECT_EQ("", r.erreurs);
+        EXPECT_EQ(1U, occurrences(r.sortie, "PARTIE STOPPEE"));
+        EXPECT_EQ(64U, occurrences(r.sortie, "Le PC a r"));
+        const std::string tirs = lire_fichier(dossier / "grille_j2_tirs.txt");
+        ASSERT_EQ(64U, tirs.size());
+        EXPECT_EQ(fort, tirs.find('-') == std::string::npos) << tirs;
+    }
 }
 
 }  // namespace
