@@ -82,17 +82,6 @@ ensemble tout_le_dossier(const fs::path& dossier) {
     return e;
 }
 
-// Ce que l'écran montre d'une grille : un octet qui n'est pas un caractère imprimable
-// devient « ? » (chaque case est seule entre deux tabulations : un octet de 0x80 et plus
-// n'y forme jamais un caractère UTF-8 entier).
-std::string a_l_ecran(std::string cases) {
-    for (char& c : cases) {
-        const auto o = static_cast<unsigned char>(c);
-        if (o < 0x20 || o >= 0x7F) c = '?';
-    }
-    return cases;
-}
-
 // Les scores et la dernière grille de tirs d'une reprise, tels qu'elle les montre.
 std::string fin_de_reprise(const ensemble& e) {
     return affichage(e.at("grille_j2_tirs.txt")) + "Appuyez sur une touche pour continuer...\n" + e.at("tc1.txt") + "\n" +

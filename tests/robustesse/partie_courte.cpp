@@ -79,3 +79,11 @@ fs::path ouvrir_a_nobody(const fs::path& dossier) {
                              fs::perms::others_exec);
     return jeu;
 }
+
+std::string a_l_ecran(std::string cases) {
+    for (char& c : cases) {
+        const auto o = static_cast<unsigned char>(c);
+        if (o < 0x20 || o >= 0x7F) c = '?';
+    }
+    return cases;
+}

@@ -41,3 +41,8 @@ std::string sous_strace(const std::filesystem::path& dossier, const std::string&
 // Un dossier que nobody peut parcourir, et une copie du jeu qu'il peut lancer (le dépôt
 // peut être dans un dossier fermé aux autres, /root).
 std::filesystem::path ouvrir_a_nobody(const std::filesystem::path& dossier);
+
+// Ce que l'écran montre d'une grille : un octet qui n'est pas un caractère imprimable
+// devient « ? » (chaque case est seule entre deux tabulations : un octet de 0x80 et plus
+// n'y forme jamais un caractère UTF-8 entier).
+std::string a_l_ecran(std::string cases);

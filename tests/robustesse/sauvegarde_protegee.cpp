@@ -506,6 +506,8 @@ class LimiteDeTaille : public ::testing::TestWithParam<rlim_t> {};
 
 TEST_P(LimiteDeTaille, ChaqueMomentEstSignaleEtLaPartieContinue) {
     const fs::path dossier = dossier_neuf();
+    // Les temporaires qu'un moment tué a laissés : le premier moment abandonné les retire.
+    for (const char* nom : SIX) ecrire_fichier(dossier / (std::string(nom) + ".tmp"), "d'un moment tu\xC3\xA9");
     // La sortie et les erreurs par des tubes nommés : la limite ne vaut que pour les fichiers ordinaires.
     const lancement l{dossier, dossier.parent_path() / "entree", dossier.parent_path() / "sortie",
                       dossier.parent_path() / "erreurs"};
