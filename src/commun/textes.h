@@ -68,5 +68,14 @@ inline constexpr const char PREFIXE_ECHEC_ENREGISTREMENT[] = "bataille-navale: i
 // Puis, quand un échec fait abandonner un enregistrement de plusieurs fichiers :
 inline constexpr const char ECHANGE_NON_ENREGISTRE[] =
     "bataille-navale: échange non enregistré, la sauvegarde reste celle de l'échange précédent";
+// Quand le dossier ne se synchronise pas après des renommages, qui restent faits.
+inline constexpr const char PREFIXE_ECHEC_SYNCHRONISATION[] = "bataille-navale: impossible de synchroniser le dossier";
+// À la reprise, quand un fichier est là mais ne peut pas être lu.
+inline constexpr const char PREFIXE_ECHEC_LECTURE[] = "bataille-navale: impossible de lire ";
+// Une fois par partie, quand le fichier de verrou ne sert pas : « %s » est le nom du
+// fichier et la raison, « NOM : RAISON ».
+inline constexpr const char DOSSIER_NON_VERROUILLE[] =
+    "bataille-navale: dossier non verrouillé (%s) : une autre partie lancée dans ce dossier pourrait mêler ses "
+    "fichiers à ceux-ci";
 
 }  // namespace textes

@@ -1,33 +1,42 @@
-// Les fichiers de sauvegarde sur les systèmes POSIX (Linux, macOS, et la page web).
+// Les fichiers de sauvegarde sur les systèmes POSIX (Linux, macOS, et la page web) : lire,
+// écrire un fichier neuf, renommer, retirer, verrouiller le dossier. La synchronisation du
+// dossier et les signaux sont du noyau (noyau_linux.cpp, noyau_posix.cpp).
 #include "fichiers/fichiers.h"
-#include "fichiers/sur_disque.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-static_assert(sizeof(sigset_t) <= sizeof(signaux_retenus::masque), "le masque des signaux ne tient pas");
-
 namespace {
 
+std::error_code erreur_systeme(int numero) { return {numero, std::generic_category()}; }
+
 // Une écriture courte n'est qu'une partie du contenu : le reste suit ; un signal qui
-// l'interrompt avant le moindre octet la fait reprendre.
-bool tout_ecrire(int fd, std::string_view contenu) {
+// l'interrompt avant le moindre octet la fait reprendre. Une écriture qui n'avance plus
+// (zéro octet écrit) ne finirait jamais : c'est un disque plein.
+std::error_code tout_ecrire(int fd, std::string_view contenu) {
     while (!contenu.empty()) {
         const ssize_t ecrits = write(fd, contenu.data(), contenu.size());
         if (ecrits < 0) {
-            if (errno == EINTR) continue;
-            return false;
+            const int erreur = errno;
+            if (erreur == EINTR) continue;
+            return erreur_systeme(erreur);
         }
+        if (ecrits == 0) return erreur_systeme(ENOSPC);
         contenu.remove_prefix(static_cast<std::size_t>(ecrits));
     }
-    return true;
+    return {};
+}
+
+// Les droits habituels d'un fichier neuf : ceux de l'umask du processus.
+mode_t droits_par_defaut() {
+    const mode_t masque = umask(0);
+    umask(masque);
+    return 0666 & ~masque;
 }
 
 // Les droits de l'ancien fichier, et son groupe quand le système le permet (sinon le
@@ -49,115 +58,149 @@ void reprendre_droits(int fd, const char* nom) {
     }
 }
 
-// Pousse un fichier ou un dossier ouvert jusqu'au disque lui-même.
-bool pousser_sur_disque(int fd) {
+// Pousse un fichier ouvert jusqu'au disque lui-même.
+std::error_code pousser_sur_disque(int fd) {
 #ifdef F_FULLFSYNC
     // macOS : fsync laisse les données dans le cache du disque ; F_FULLFSYNC les y écrit.
-    if (fcntl(fd, F_FULLFSYNC) == 0) return true;
+    if (fcntl(fd, F_FULLFSYNC) == 0) return {};
 #endif
-    return fsync(fd) == 0;
+    if (fsync(fd) == 0) return {};
+    return erreur_systeme(errno);
 }
 
-bool prendre(int fd, bool exclusif) {
-    int resultat = 0;
-    while ((resultat = flock(fd, exclusif ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
+std::error_code prendre(int fd, bool exclusif) {
+    for (;;) {
+        if (flock(fd, exclusif ? LOCK_EX : LOCK_SH) == 0) return {};
+        const int erreur = errno;
+        if (erreur != EINTR) return erreur_systeme(erreur);
     }
-    return resultat == 0;
+}
+
+// Ce qu'un open refusé veut dire pour une relecture : un nom qui n'est pas un fichier
+// ordinaire qu'on ne peut pas ouvrir (un dossier fermé, un périphérique) compte comme
+// absent, comme s'il s'était ouvert ; le nom n'est regardé que pour classer l'échec.
+ouverture classer_refus(const char* nom, int numero, std::error_code& erreur) {
+    // ELOOP : un lien, jamais suivi (O_NOFOLLOW) ; ENXIO : une socket.
+    if (numero == ENOENT || numero == ELOOP || numero == ENXIO || numero == ENOTDIR) return ouverture::absent;
+    struct stat vu = {};
+    if (lstat(nom, &vu) == 0 && !S_ISREG(vu.st_mode)) return ouverture::absent;
+    erreur = erreur_systeme(numero);
+    return ouverture::illisible;
 }
 
 }  // namespace
 
-bool synchroniser_sur_disque() {
-    const int dossier = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dossier < 0) return errno == EACCES ? pousser_sans_ouvrir_le_dossier() : false;
-    const bool pousse = pousser_sur_disque(dossier);
-    const int erreur = errno;
-    close(dossier);
-    errno = erreur;
-    return pousse;
+ouverture ouvrir_en_lecture(const char* nom, fichier_lu& fichier, std::error_code& erreur) {
+    // Sans blocage : un tube nommé s'ouvre alors tout de suite, et se reconnaît ensuite.
+    const int fd = open(nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return classer_refus(nom, errno, erreur);
+    struct stat ouvert = {};
+    if (fstat(fd, &ouvert) != 0) {
+        erreur = erreur_systeme(errno);
+        close(fd);
+        return ouverture::illisible;
+    }
+    if (!S_ISREG(ouvert.st_mode)) {
+        close(fd);
+        return ouverture::absent;
+    }
+    fichier.poignee = fd;
+    return ouverture::ouvert;
 }
 
-verrou_dossier verrouiller_sur_disque(bool exclusif) {
-    verrou_dossier verrou;
-    // Sans suivre de lien ni bloquer sur un tube ; 0600 : aucun autre utilisateur ne peut
-    // l'ouvrir, donc le tenir. Le dossier lui-même n'a pas besoin d'être lisible.
-    const int fd = open(FICHIER_VERROU, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) return verrou;
+std::error_code lire_octets(fichier_lu& fichier, char* tampon, std::size_t taille, std::size_t& lus) {
+    for (;;) {
+        const ssize_t n = read(static_cast<int>(fichier.poignee), tampon, taille);
+        if (n >= 0) {
+            lus = static_cast<std::size_t>(n);
+            return {};
+        }
+        const int erreur = errno;
+        if (erreur != EINTR) {
+            lus = 0;
+            return erreur_systeme(erreur);
+        }
+    }
+}
+
+void fermer_fichier(fichier_lu& fichier) {
+    if (fichier.poignee < 0) return;
+    close(static_cast<int>(fichier.poignee));
+    fichier.poignee = -1;
+}
+
+std::error_code ecrire_fichier_neuf(const char* temporaire, const char* nom, std::string_view contenu) {
+    // Un lien, un tube ou un ancien fichier à ce nom n'est jamais rouvert : il est retiré.
+    if (unlink(temporaire) != 0 && errno != ENOENT) return erreur_systeme(errno);
+    const int fd = open(temporaire, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return erreur_systeme(errno);
+    if (nom != nullptr) reprendre_droits(fd, nom);
+    std::error_code erreur = tout_ecrire(fd, contenu);
+    if (!erreur) erreur = pousser_sur_disque(fd);
+    if (close(fd) != 0 && !erreur) erreur = erreur_systeme(errno);
+    if (erreur) unlink(temporaire);
+    return erreur;
+}
+
+std::error_code renommer_fichier(const char* temporaire, const char* nom) {
+    if (std::rename(temporaire, nom) == 0) return {};
+    return erreur_systeme(errno);
+}
+
+std::error_code retirer_fichier(const char* nom) {
+    if (unlink(nom) == 0) return {};
+    const int erreur = errno;
+    return erreur == ENOENT ? std::error_code() : erreur_systeme(erreur);
+}
+
+std::error_code verrouiller_dossier(verrou_dossier& verrou, bool exclusif) {
+    // Sans suivre de lien ni bloquer sur un tube. Le dossier lui-même n'a pas besoin
+    // d'être lisible ; flock n'a besoin que d'un descripteur ouvert, même en lecture.
+    constexpr int OUVERTURE = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(FICHIER_VERROU, OUVERTURE);
+    int erreur = fd < 0 ? errno : 0;
+    if (erreur == ENOENT) {
+        // Créé à 0600 : aucun autre utilisateur ne peut l'ouvrir, donc le tenir.
+        fd = open(FICHIER_VERROU, OUVERTURE | O_CREAT | O_EXCL, 0600);
+        erreur = fd < 0 ? errno : 0;
+        if (erreur == EEXIST) {
+            // Une autre partie vient de le créer.
+            fd = open(FICHIER_VERROU, OUVERTURE);
+            erreur = fd < 0 ? errno : 0;
+        } else if (erreur != 0) {
+            // Le jeu ne peut rien créer dans ce dossier : il n'y enregistrera rien non plus.
+            return {};
+        }
+    }
+    if (fd < 0) return erreur_systeme(erreur);
+    // Avant flock, qui attendrait : le verrou d'un autre utilisateur ne s'attend jamais.
     struct stat ouvert = {};
-    if (fstat(fd, &ouvert) != 0 || !S_ISREG(ouvert.st_mode) || !prendre(fd, exclusif)) {
+    if (fstat(fd, &ouvert) != 0) {
+        const std::error_code refus = erreur_systeme(errno);
         close(fd);
-        return verrou;
+        return refus;
+    }
+    if (!S_ISREG(ouvert.st_mode) || ouvert.st_uid != geteuid()) {
+        close(fd);
+        return erreur_du_jeu(S_ISREG(ouvert.st_mode) ? raison_du_jeu::fichier_d_un_autre : raison_du_jeu::pas_un_fichier);
+    }
+    const std::error_code refus = prendre(fd, exclusif);
+    if (refus) {
+        close(fd);
+        return refus;
     }
     verrou.poignee = fd;
-    return verrou;
+    return {};
 }
 
 void changer_verrou(verrou_dossier& verrou, bool exclusif) {
-    if (verrou.poignee >= 0) prendre(static_cast<int>(verrou.poignee), exclusif);
+    // Refusé, le verrou reste celui qu'il était : la partie continue comme avant.
+    if (verrou.poignee >= 0) static_cast<void>(prendre(static_cast<int>(verrou.poignee), exclusif));
 }
 
-void deverrouiller_sur_disque(verrou_dossier& verrou) {
+void deverrouiller_dossier(verrou_dossier& verrou) {
     if (verrou.poignee < 0) return;
     // Fermer le descripteur lâche le verrou.
     close(static_cast<int>(verrou.poignee));
     verrou.poignee = -1;
-}
-
-bool ecrire_fichier_neuf(const char* temporaire, const char* nom, std::string_view contenu) {
-    // Un lien, un tube ou un ancien fichier à ce nom n'est jamais rouvert : il est retiré.
-    if (unlink(temporaire) != 0 && errno != ENOENT) return false;
-    const int fd = open(temporaire, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    if (nom != nullptr) reprendre_droits(fd, nom);
-    bool ecrit = tout_ecrire(fd, contenu) && pousser_sur_disque(fd);
-    int erreur = ecrit ? 0 : errno;
-    if (close(fd) != 0 && ecrit) {
-        ecrit = false;
-        erreur = errno;
-    }
-    if (!ecrit) {
-        unlink(temporaire);
-        errno = erreur;
-    }
-    return ecrit;
-}
-
-bool renommer_fichier(const char* temporaire, const char* nom) {
-    if (std::rename(temporaire, nom) == 0) return true;
-    const int erreur = errno;
-    unlink(temporaire);
-    errno = erreur;
-    return false;
-}
-
-bool retirer_fichier(const char* nom) { return unlink(nom) == 0 || errno == ENOENT; }
-
-void retenir_signaux(signaux_retenus& retenus) {
-    // Tous ceux qui peuvent l'être : SIGKILL et SIGSTOP ne se retiennent pas.
-    sigset_t tous;
-    std::memset(&tous, 0xff, sizeof tous);
-    sigset_t anciens;
-    sigemptyset(&anciens);
-    changer_masque(SIG_BLOCK, &tous, &anciens);
-    std::memcpy(retenus.masque, &anciens, sizeof anciens);
-}
-
-void rendre_signaux(const signaux_retenus& retenus) {
-    sigset_t anciens;
-    std::memcpy(&anciens, retenus.masque, sizeof anciens);
-    changer_masque(SIG_SETMASK, &anciens, nullptr);
-}
-
-std::FILE* ouvrir_sauvegarde(const char* nom) {
-    // Sans blocage : un tube nommé s'ouvre alors tout de suite, et se reconnaît ensuite.
-    const int fd = open(nom, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat ouvert = {};
-    if (fstat(fd, &ouvert) != 0 || !S_ISREG(ouvert.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    std::FILE* fichier = fdopen(fd, "rb");
-    if (fichier == nullptr) close(fd);
-    return fichier;
 }

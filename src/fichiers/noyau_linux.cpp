@@ -1,25 +1,62 @@
-// Ce que Linux permet de plus que POSIX pour un enregistrement.
-#include "fichiers/sur_disque.h"
+// Ce que Linux permet de plus que POSIX pour un enregistrement : la synchronisation d'un
+// dossier qu'on ne peut pas lire, et un masque qui retient vraiment tous les signaux.
+#include "fichiers/fichiers.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-int changer_masque(int comment, const sigset_t* masque, sigset_t* ancien) {
-    // La glibc retire du masque ses deux signaux internes (32 et 33), qui tuent le jeu eux
-    // aussi : le noyau reçoit le masque tel quel. Le jeu n'a qu'un fil d'exécution.
-    return static_cast<int>(syscall(SYS_rt_sigprocmask, comment, masque, ancien, _NSIG / 8));
+static_assert(sizeof(sigset_t) <= sizeof(signaux_retenus::masque), "le masque des signaux ne tient pas");
+
+namespace {
+
+std::error_code erreur_systeme(int numero) { return {numero, std::generic_category()}; }
+
+// La glibc retire du masque ses deux signaux internes (32 et 33), qui tuent le jeu eux
+// aussi : le noyau reçoit le masque tel quel. Le jeu n'a qu'un fil d'exécution.
+void changer_masque(int comment, const sigset_t* masque, sigset_t* ancien) {
+    static_cast<void>(syscall(SYS_rt_sigprocmask, comment, masque, ancien, _NSIG / 8));
 }
 
-bool pousser_sans_ouvrir_le_dossier() {
-    // Tout le système de fichiers du dossier, atteint par le fichier de verrou qui s'y trouve.
+// Un dossier qu'on ne peut pas lire ne s'ouvre pas pour fsync : tout son système de
+// fichiers est poussé, atteint par le fichier de verrou qui s'y trouve.
+std::error_code pousser_sans_ouvrir_le_dossier() {
     const int fd = open(FICHIER_VERROU, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return true;
-    const bool pousse = syncfs(fd) == 0;
-    const int erreur = errno;
+    if (fd < 0) return {};
+    const std::error_code erreur = syncfs(fd) == 0 ? std::error_code() : erreur_systeme(errno);
     close(fd);
-    errno = erreur;
-    return pousse;
+    return erreur;
+}
+
+}  // namespace
+
+std::error_code synchroniser_dossier() {
+    const int dossier = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dossier < 0) {
+        const int erreur = errno;
+        return erreur == EACCES ? pousser_sans_ouvrir_le_dossier() : erreur_systeme(erreur);
+    }
+    const std::error_code erreur = fsync(dossier) == 0 ? std::error_code() : erreur_systeme(errno);
+    close(dossier);
+    return erreur;
+}
+
+void retenir_signaux(signaux_retenus& retenus) {
+    // Tous ceux qui peuvent l'être : SIGKILL et SIGSTOP ne se retiennent pas.
+    sigset_t tous;
+    std::memset(&tous, 0xff, sizeof tous);
+    sigset_t anciens;
+    sigemptyset(&anciens);
+    changer_masque(SIG_BLOCK, &tous, &anciens);
+    std::memcpy(retenus.masque, &anciens, sizeof anciens);
+}
+
+void rendre_signaux(const signaux_retenus& retenus) {
+    sigset_t anciens;
+    std::memcpy(&anciens, retenus.masque, sizeof anciens);
+    changer_masque(SIG_SETMASK, &anciens, nullptr);
 }

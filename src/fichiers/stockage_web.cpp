@@ -2,13 +2,15 @@
 // le dossier courant. web/page.js fournit Module.stockageDeLaPage ; sans lui (sous node,
 // pour les tests), le dossier est celui du processus, sur disque, comme sous POSIX.
 // Les fichiers eux-mêmes passent par fichiers_posix.cpp, dont le fsync est celui de
-// web/synchronisation.js : rien n'atteint IndexedDB avant la synchronisation du dossier.
-// Le verrou du dossier est aussi celui de tous les onglets du site (Web Locks) : une fois
+// web/synchronisation.js : rien n'atteint IndexedDB avant la transaction du stockage.
+// Le verrou du stockage est celui de tous les onglets du site (Web Locks) : une fois
 // pris, le dossier en mémoire est relu depuis IndexedDB, où un autre onglet a pu enregistrer.
 #include "fichiers/fichiers.h"
-#include "fichiers/sur_disque.h"
+#include "fichiers/stockage.h"
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 #include <emscripten.h>
 
@@ -39,7 +41,7 @@ EM_JS(void, deverrouiller_stockage, (), {
 });
 
 // Tout le dossier écrit dans IndexedDB en une seule transaction, tout ou rien ;
-// 0, ou l'erreur à donner à errno.
+// 0, ou l'erreur (un numéro errno) qui l'a fait échouer.
 EM_ASYNC_JS(int, enregistrer_stockage, (const char* dossier, int plein, int refuse), {
     return await Module.stockageDeLaPage.ecrire(FS, IDBFS, UTF8ToString(dossier), plein, refuse);
 });
@@ -54,34 +56,23 @@ bool dans_la_page() {
 
 }  // namespace
 
+// La page n'a pas d'umask : celui d'Emscripten, une valeur de remplissage, ôterait tous les
+// droits d'un fichier neuf ; sans masque, il prend 0666.
 void preparer_dossier() {
+    umask(0);
     if (dans_la_page()) monter_stockage(DOSSIER_DE_LA_PARTIE);
 }
 
-// Dans la page, le verrou des onglets d'abord, puis celui du dossier en mémoire, comme ailleurs.
-verrou_dossier verrouiller_dossier(bool exclusif) {
+void prendre_stockage(bool exclusif) {
     if (dans_la_page()) verrouiller_stockage(exclusif ? 1 : 0, DOSSIER_DE_LA_PARTIE);
-    return verrouiller_sur_disque(exclusif);
 }
 
-void deverrouiller_dossier(verrou_dossier& verrou) {
-    deverrouiller_sur_disque(verrou);
+void rendre_stockage() {
     if (dans_la_page()) deverrouiller_stockage();
 }
 
-// Dans la page, la transaction IndexedDB qui suit les renommages d'un moment de sauvegarde.
-bool synchroniser_dossier() {
-    if (!dans_la_page()) return synchroniser_sur_disque();
+std::error_code engager_stockage() {
+    if (!dans_la_page()) return {};
     const int erreur = enregistrer_stockage(DOSSIER_DE_LA_PARTIE, ENOSPC, EIO);
-    if (erreur == 0) return true;
-    errno = erreur;
-    return false;
+    return erreur == 0 ? std::error_code() : std::error_code(erreur, std::generic_category());
 }
-
-// Le journal retiré, le stockage ne le garde pas ; un échec ne coûte rien (la reprise le finirait).
-void synchroniser_retrait() {
-    if (dans_la_page()) synchroniser_dossier();
-}
-
-// La page n'a pas d'umask : celui d'Emscripten, une valeur de remplissage, ôterait tous les droits.
-mode_t droits_par_defaut() { return 0666; }

@@ -4,13 +4,28 @@
 #include "commun/textes.h"
 #include "sauvegarde/sauvegarde.h"
 
-#include <cstring>
 #include <ostream>
+#include <string>
 
 void signaler_enregistrement(console& c, const compte_rendu& rendu) {
     for (int i = 0; i < rendu.echecs; ++i) {
-        c.erreurs << textes::PREFIXE_ECHEC_ENREGISTREMENT << rendu.noms[i] << " : " << std::strerror(rendu.erreurs[i])
-                  << '\n';
+        const echec_fichier& echec = rendu.liste[i];
+        // La raison est le texte du système, dans l'encodage de la console comme les textes du jeu.
+        const std::string raison = composer(c, echec.erreur.message());
+        switch (echec.quoi) {
+            case operation::verrou:
+                c.erreurs << composer(c, textes::DOSSIER_NON_VERROUILLE, std::string(echec.nom) + " : " + raison) << '\n';
+                break;
+            case operation::lecture:
+                c.erreurs << textes::PREFIXE_ECHEC_LECTURE << echec.nom << " : " << raison << '\n';
+                break;
+            case operation::ecriture:
+                c.erreurs << textes::PREFIXE_ECHEC_ENREGISTREMENT << echec.nom << " : " << raison << '\n';
+                break;
+            case operation::synchronisation:
+                c.erreurs << textes::PREFIXE_ECHEC_SYNCHRONISATION << " : " << raison << '\n';
+                break;
+        }
     }
     if (rendu.abandon) c.erreurs << composer(c, textes::ECHANGE_NON_ENREGISTRE) << '\n';
 }
@@ -18,7 +33,9 @@ void signaler_enregistrement(console& c, const compte_rendu& rendu) {
 bool reprendre_partie(etat_partie& e, console& c) {
     // Tout est lu dans une copie : l'état ne change que si la sauvegarde est entière.
     etat_partie lu = e;
-    if (!lire_sauvegarde(lu)) {
+    const compte_rendu rendu = lire_sauvegarde(lu);
+    signaler_enregistrement(c, rendu);
+    if (!rendu.entiere) {
         ecrire(c, textes::SAUVEGARDE_INCOMPLETE);
         pause_console(c);
         return false;

@@ -1,12 +1,14 @@
 #include "sauvegarde/sauvegarde.h"
 
 #include "fichiers/fichiers.h"
+#include "fichiers/stockage.h"
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -21,10 +23,44 @@ constexpr const char FIN_JOURNAL[] = "fin\n";
 // Bien plus que six contenus écrits par le jeu : un journal plus long n'est pas le sien.
 constexpr std::size_t TAILLE_MAX_JOURNAL = 4096;
 
-void noter_echec(compte_rendu& rendu, const char* nom, int erreur) {
-    rendu.noms[rendu.echecs] = nom;
-    rendu.erreurs[rendu.echecs] = erreur;
-    ++rendu.echecs;
+// Le fichier de verrou n'est dit qu'une fois par partie : un dossier resté sans verrou le reste.
+bool verrou_deja_signale = false;
+
+void noter(compte_rendu& rendu, const char* nom, operation quoi, std::error_code erreur) {
+    if (rendu.echecs == static_cast<int>(std::size(rendu.liste))) return;
+    rendu.liste[rendu.echecs++] = echec_fichier{nom, quoi, erreur};
+}
+
+// Une ligne pour la synchronisation du dossier, même si elle a manqué deux fois.
+void noter_synchronisation(compte_rendu& rendu, std::error_code erreur) {
+    for (int i = 0; i < rendu.echecs; ++i) {
+        if (rendu.liste[i].quoi == operation::synchronisation) return;
+    }
+    noter(rendu, nullptr, operation::synchronisation, erreur);
+}
+
+// Le verrou du stockage (la page web), puis celui du dossier.
+verrou_dossier verrouiller(bool exclusif, compte_rendu& rendu) {
+    prendre_stockage(exclusif);
+    verrou_dossier verrou;
+    const std::error_code erreur = verrouiller_dossier(verrou, exclusif);
+    if (erreur && !verrou_deja_signale) {
+        verrou_deja_signale = true;
+        noter(rendu, FICHIER_VERROU, operation::verrou, erreur);
+    }
+    return verrou;
+}
+
+void deverrouiller(verrou_dossier& verrou) {
+    deverrouiller_dossier(verrou);
+    rendre_stockage();
+}
+
+// Le journal retiré d'un moment fini, ou jamais engagé ; dans la page, le stockage ne le
+// garde pas non plus. Un échec ne coûte rien : la reprise suivante le finirait, ou le
+// retirerait, de nouveau.
+void retirer_journal() {
+    if (!retirer_fichier(FICHIER_JOURNAL)) static_cast<void>(engager_stockage());
 }
 
 // L'en-tête, puis pour chaque fichier « NOM LONGUEUR », son contenu et un saut de ligne, puis « fin ».
@@ -59,64 +95,87 @@ bool decouper_journal(std::string_view journal, std::string contenus[]) {
     return journal == FIN_JOURNAL;
 }
 
-// Le journal tel qu'il est sur le disque ; faux s'il manque ou n'est pas un fichier ordinaire.
-bool lire_journal(std::string& journal) {
-    std::FILE* fichier = ouvrir_sauvegarde(FICHIER_JOURNAL);
-    if (fichier == nullptr) return false;
-    journal.assign(TAILLE_MAX_JOURNAL + 1, '\0');
-    journal.resize(std::fread(journal.data(), 1, journal.size(), fichier));
-    std::fclose(fichier);
-    return true;
+// Le journal tel qu'il est sur le disque, un octet de plus que la taille permise au plus :
+// absent (ni là ni fichier ordinaire), illisible (noté), ou ses octets.
+ouverture lire_journal(std::string& journal, compte_rendu& rendu) {
+    fichier_lu fichier;
+    std::error_code erreur;
+    ouverture etat = ouvrir_en_lecture(FICHIER_JOURNAL, fichier, erreur);
+    if (etat == ouverture::ouvert) {
+        journal.assign(TAILLE_MAX_JOURNAL + 1, '\0');
+        std::size_t total = 0;
+        std::size_t lus = 1;
+        while (total < journal.size() && lus != 0 && !erreur) {
+            erreur = lire_octets(fichier, journal.data() + total, journal.size() - total, lus);
+            total += lus;
+        }
+        journal.resize(total);
+        fermer_fichier(fichier);
+        if (erreur) etat = ouverture::illisible;
+    }
+    if (etat == ouverture::illisible) noter(rendu, FICHIER_JOURNAL, operation::lecture, erreur);
+    return etat;
 }
 
 // Le journal engagé, les six fichiers écrits et renommés, puis le dossier synchronisé :
 // le journal n'est retiré que si les six sont en place et durables, sinon il reste pour
-// la reprise suivante. Signaux retenus par l'appelant.
+// la reprise suivante, qui les réécrira à l'identique. Signaux retenus par l'appelant.
 void ecrire_les_six(const std::string contenus[], compte_rendu& rendu) {
+    bool tous = true;
     for (int i = 0; i < FICHIERS_PAR_ENREGISTREMENT; ++i) {
         const std::string temporaire = std::string(SIX[i]) + ".tmp";
-        if (!ecrire_fichier_neuf(temporaire.c_str(), SIX[i], contenus[i]) || !renommer_fichier(temporaire.c_str(), SIX[i])) {
-            noter_echec(rendu, SIX[i], errno);
+        std::error_code erreur = ecrire_fichier_neuf(temporaire.c_str(), SIX[i], contenus[i]);
+        if (!erreur) {
+            erreur = renommer_fichier(temporaire.c_str(), SIX[i]);
+            if (erreur) static_cast<void>(retirer_fichier(temporaire.c_str()));
+        }
+        if (erreur) {
+            noter(rendu, SIX[i], operation::ecriture, erreur);
+            tous = false;
         }
     }
-    // Un dossier qui ne se synchronise pas ne perd rien : le journal, déjà durable, reste
-    // alors pour la reprise suivante.
-    if (synchroniser_dossier() && rendu.echecs == 0 && retirer_fichier(FICHIER_JOURNAL)) synchroniser_retrait();
+    std::error_code erreur = synchroniser_dossier();
+    if (!erreur) erreur = engager_stockage();
+    if (erreur) {
+        noter_synchronisation(rendu, erreur);
+    } else if (tous) {
+        retirer_journal();
+    }
 }
 
 // Un moment de sauvegarde, sous le verrou exclusif du dossier : le journal d'abord, puis,
-// une fois qu'il est engagé (renommé et le dossier synchronisé), les six fichiers.
+// une fois qu'il est engagé (renommé en place), les six fichiers.
 compte_rendu enregistrer(const std::string contenus[]) {
     compte_rendu rendu;
-    verrou_dossier verrou = verrouiller_dossier(true);
-    signaux_retenus retenus;
-    int erreur = 0;
-    bool engage = ecrire_fichier_neuf(JOURNAL_TEMPORAIRE, nullptr, composer_journal(contenus));
-    if (!engage) erreur = errno;
-    if (engage) {
+    verrou_dossier verrou = verrouiller(true, rendu);
+    std::error_code erreur = ecrire_fichier_neuf(JOURNAL_TEMPORAIRE, nullptr, composer_journal(contenus));
+    if (!erreur) {
         // Du renommage du journal à son retrait, aucun signal ne peut couper le moment.
-        retenir_signaux(retenus);
-        engage = renommer_fichier(JOURNAL_TEMPORAIRE, FICHIER_JOURNAL);
-        if (!engage) erreur = errno;
-        if (engage && !synchroniser_dossier()) {
-            // Un journal qui n'est pas durable (la page web : un stockage plein ou refusé)
-            // n'engage rien : retiré, le dossier reste celui d'avant.
-            erreur = errno;
-            retirer_fichier(FICHIER_JOURNAL);
-            engage = false;
-        }
-        if (!engage) rendre_signaux(retenus);
+        retenir_signaux(rendu.retenus);
+        rendu.signaux_tenus = true;
+        erreur = renommer_fichier(JOURNAL_TEMPORAIRE, FICHIER_JOURNAL);
+        if (erreur) static_cast<void>(retirer_fichier(JOURNAL_TEMPORAIRE));
     }
-    if (engage) {
+    if (!erreur) {
+        // Renommé, le journal a remplacé l'ancien, qu'une reprise ne retrouvera plus : le
+        // moment est engagé, même si le dossier ne se synchronise pas.
+        const std::error_code synchronisation = synchroniser_dossier();
+        if (synchronisation) noter_synchronisation(rendu, synchronisation);
+        // Dans la page web, le stockage qui refuse sa transaction tient encore le moment
+        // d'avant : le dossier en mémoire y revient, sans le journal neuf.
+        erreur = engager_stockage();
+        if (erreur) static_cast<void>(retirer_fichier(FICHIER_JOURNAL));
+    }
+    if (!erreur) {
         ecrire_les_six(contenus, rendu);
-        rendre_signaux(retenus);
     } else {
-        noter_echec(rendu, FICHIER_JOURNAL, erreur);
+        noter(rendu, FICHIER_JOURNAL, operation::ecriture, erreur);
         rendu.abandon = true;
         // Ce qu'un moment précédent a pu laisser.
-        for (const char* nom : SIX) retirer_fichier((std::string(nom) + ".tmp").c_str());
+        for (const char* nom : SIX) static_cast<void>(retirer_fichier((std::string(nom) + ".tmp").c_str()));
     }
-    deverrouiller_dossier(verrou);
+    // Le verrou rendu avant les signaux, que le compte rendu garde jusqu'à ce qu'il soit dit.
+    deverrouiller(verrou);
     return rendu;
 }
 
@@ -131,12 +190,19 @@ bool convertir_score(const char* texte, int& score) {
     return true;
 }
 
-// Les octets d'un fichier ouvert, ou d'un contenu tenu par le journal.
+// Les octets d'un fichier ouvert, lus par blocs, ou d'un contenu tenu par le journal. Une
+// lecture qui échoue finit la source, et son erreur reste.
 struct source {
-    std::FILE* fichier = nullptr;
+    fichier_lu* fichier = nullptr;
     std::string_view texte;
+    std::error_code erreur;
+    char tampon[512] = {};
     int lire() {
-        if (fichier != nullptr) return std::getc(fichier);
+        if (texte.empty() && fichier != nullptr && !erreur) {
+            std::size_t lus = 0;
+            erreur = lire_octets(*fichier, tampon, sizeof tampon, lus);
+            texte = std::string_view(tampon, lus);
+        }
         if (texte.empty()) return EOF;
         const auto octet = static_cast<unsigned char>(texte.front());
         texte.remove_prefix(1);
@@ -146,7 +212,7 @@ struct source {
 
 // 64 cases, chacune suivie de blancs à sauter (comme le motif "%c\n") ; la première
 // peut être un blanc.
-bool lire_cases(grille& g, source s) {
+bool lire_cases(grille& g, source& s) {
     int lues = 0;
     bool apres_une_case = false;
     for (int car = 0; lues < CASES && (car = s.lire()) != EOF;) {
@@ -158,7 +224,7 @@ bool lire_cases(grille& g, source s) {
 }
 
 // La première ligne, 59 caractères au plus, convertie.
-bool lire_premiere_ligne(int& score, source s) {
+bool lire_premiere_ligne(int& score, source& s) {
     char ligne[60] = {};
     int longueur = 0;
     int car = 0;
@@ -170,42 +236,82 @@ bool lire_premiere_ligne(int& score, source s) {
     return convertir_score(ligne, score);
 }
 
-// Les six relus d'après les contenus d'un journal : les règles de lecture des fichiers.
-bool lire_contenus(etat_partie& lu, const std::string contenus[]) {
-    bool entiere = lire_cases(lu.grille_j1, source{nullptr, contenus[0]});
-    entiere = lire_cases(lu.grille_j2, source{nullptr, contenus[1]}) && entiere;
-    entiere = lire_cases(lu.grille_j1_tirs, source{nullptr, contenus[2]}) && entiere;
-    entiere = lire_cases(lu.grille_j2_tirs, source{nullptr, contenus[3]}) && entiere;
-    entiere = lire_premiere_ligne(lu.tc1, source{nullptr, contenus[4]}) && entiere;
-    return lire_premiere_ligne(lu.tc2, source{nullptr, contenus[5]}) && entiere;
+// Ce qu'a donné la relecture d'un fichier.
+enum class relu { entier, incomplet, illisible };
+
+// Ouvre nom et le lit par lire ; un fichier là mais illisible est noté dans rendu s'il y en a un.
+template <typename Lecture>
+relu relire(const char* nom, compte_rendu* rendu, Lecture lire) {
+    fichier_lu fichier;
+    std::error_code erreur;
+    const ouverture etat = ouvrir_en_lecture(nom, fichier, erreur);
+    if (etat == ouverture::absent) return relu::incomplet;
+    if (etat == ouverture::ouvert) {
+        source s;
+        s.fichier = &fichier;
+        const bool entier = lire(s);
+        fermer_fichier(fichier);
+        if (!s.erreur) return entier ? relu::entier : relu::incomplet;
+        erreur = s.erreur;
+    }
+    if (rendu != nullptr) noter(*rendu, nom, operation::lecture, erreur);
+    return relu::illisible;
 }
 
-bool lire_fichiers(etat_partie& lu) {
-    bool entiere = lire_grille(lu.grille_j1, FICHIER_GRILLE_J1);
-    entiere = lire_grille(lu.grille_j2, FICHIER_GRILLE_J2) && entiere;
-    entiere = lire_grille(lu.grille_j1_tirs, FICHIER_TIRS_J1) && entiere;
-    entiere = lire_grille(lu.grille_j2_tirs, FICHIER_TIRS_J2) && entiere;
-    entiere = lire_score(FICHIER_SCORE_J1, lu.tc1) && entiere;
-    return lire_score(FICHIER_SCORE_J2, lu.tc2) && entiere;
+relu relire_grille(grille& g, const char* nom, compte_rendu* rendu) {
+    return relire(nom, rendu, [&g](source& s) { return lire_cases(g, s); });
+}
+
+relu relire_score(int& score, const char* nom, compte_rendu* rendu) {
+    return relire(nom, rendu, [&score](source& s) { return lire_premiere_ligne(score, s); });
+}
+
+// Les six relus d'après les contenus d'un journal : les règles de lecture des fichiers.
+bool lire_contenus(etat_partie& lu, const std::string contenus[]) {
+    grille* const grilles[] = {&lu.grille_j1, &lu.grille_j2, &lu.grille_j1_tirs, &lu.grille_j2_tirs};
+    bool entiere = true;
+    for (int i = 0; i < 4; ++i) {
+        source s;
+        s.texte = contenus[i];
+        entiere = lire_cases(*grilles[i], s) && entiere;
+    }
+    source score1;
+    score1.texte = contenus[4];
+    entiere = lire_premiere_ligne(lu.tc1, score1) && entiere;
+    source score2;
+    score2.texte = contenus[5];
+    return lire_premiere_ligne(lu.tc2, score2) && entiere;
+}
+
+// Les six fichiers, tous lus : chaque fichier illisible est noté.
+bool lire_fichiers(etat_partie& lu, compte_rendu& rendu) {
+    bool entiere = relire_grille(lu.grille_j1, FICHIER_GRILLE_J1, &rendu) == relu::entier;
+    entiere = relire_grille(lu.grille_j2, FICHIER_GRILLE_J2, &rendu) == relu::entier && entiere;
+    entiere = relire_grille(lu.grille_j1_tirs, FICHIER_TIRS_J1, &rendu) == relu::entier && entiere;
+    entiere = relire_grille(lu.grille_j2_tirs, FICHIER_TIRS_J2, &rendu) == relu::entier && entiere;
+    entiere = relire_score(lu.tc1, FICHIER_SCORE_J1, &rendu) == relu::entier && entiere;
+    return relire_score(lu.tc2, FICHIER_SCORE_J2, &rendu) == relu::entier && entiere;
 }
 
 }  // namespace
 
-bool lire_grille(grille& g, const char* nom) {
-    std::FILE* fichier = ouvrir_sauvegarde(nom);
-    if (fichier == nullptr) return false;
-    const bool entiere = lire_cases(g, source{fichier, {}});
-    std::fclose(fichier);
-    return entiere;
+compte_rendu::compte_rendu(compte_rendu&& autre) noexcept
+    : echecs(autre.echecs),
+      abandon(autre.abandon),
+      entiere(autre.entiere),
+      signaux_tenus(autre.signaux_tenus),
+      retenus(autre.retenus) {
+    for (int i = 0; i < echecs; ++i) liste[i] = autre.liste[i];
+    autre.signaux_tenus = false;
 }
 
-bool lire_score(const char* nom, int& score) {
-    std::FILE* fichier = ouvrir_sauvegarde(nom);
-    if (fichier == nullptr) return false;
-    const bool lu = lire_premiere_ligne(score, source{fichier, {}});
-    std::fclose(fichier);
-    return lu;
+compte_rendu::~compte_rendu() {
+    if (signaux_tenus) rendre_signaux(retenus);
 }
+
+bool lire_grille(grille& g, const char* nom) { return relire_grille(g, nom, nullptr) == relu::entier; }
+
+bool lire_score(const char* nom, int& score) { return relire_score(score, nom, nullptr) == relu::entier; }
 
 compte_rendu enregistrer_partie(const etat_partie& e) {
     const std::string contenus[FICHIERS_PAR_ENREGISTREMENT] = {
@@ -216,35 +322,42 @@ compte_rendu enregistrer_partie(const etat_partie& e) {
     return enregistrer(contenus);
 }
 
-bool lire_sauvegarde(etat_partie& lu) {
+compte_rendu lire_sauvegarde(etat_partie& lu) {
+    compte_rendu rendu;
     // Sous le verrou partagé : une autre partie du dossier ne peut pas enregistrer au milieu.
-    verrou_dossier verrou = verrouiller_dossier(false);
+    verrou_dossier verrou = verrouiller(false, rendu);
     std::string journal;
-    bool entiere = false;
-    if (lire_journal(journal)) {
+    ouverture etat = lire_journal(journal, rendu);
+    if (etat == ouverture::ouvert) {
         // Finir ou retirer le journal, c'est écrire : le verrou devient exclusif, et le
         // journal est relu, une autre partie ayant pu le finir ou le remplacer entre-temps.
         changer_verrou(verrou, true);
-        std::string contenus[FICHIERS_PAR_ENREGISTREMENT];
-        if (!lire_journal(journal)) {
-            entiere = lire_fichiers(lu);
-        } else if (decouper_journal(journal, contenus)) {
-            signaux_retenus retenus;
-            retenir_signaux(retenus);
-            compte_rendu rendu;
-            ecrire_les_six(contenus, rendu);
-            rendre_signaux(retenus);
-            // Ce que les six fichiers tiennent désormais, ou auraient dû tenir s'ils n'ont
-            // pas tous pu être écrits : la partie reprend d'après le journal.
-            entiere = lire_contenus(lu, contenus);
-        } else {
-            // Jamais engagé : il ne change rien.
-            if (retirer_fichier(FICHIER_JOURNAL)) synchroniser_retrait();
-            entiere = lire_fichiers(lu);
-        }
-    } else {
-        entiere = lire_fichiers(lu);
+        etat = lire_journal(journal, rendu);
     }
-    deverrouiller_dossier(verrou);
-    return entiere;
+    std::string contenus[FICHIERS_PAR_ENREGISTREMENT];
+    if (etat == ouverture::illisible) {
+        // Ni fini ni retiré, et les six fichiers d'à côté, peut-être d'un autre moment, ne
+        // sont pas repris : la sauvegarde n'est pas entière, rien ne change sur le disque.
+        rendu.entiere = false;
+    } else if (etat == ouverture::absent) {
+        rendu.entiere = lire_fichiers(lu, rendu);
+    } else if (journal.size() <= TAILLE_MAX_JOURNAL && decouper_journal(journal, contenus)) {
+        signaux_retenus retenus;
+        retenir_signaux(retenus);
+        compte_rendu fin_du_journal;
+        ecrire_les_six(contenus, fin_du_journal);
+        // Ce que les six fichiers tiennent désormais, ou auraient dû tenir s'ils n'ont
+        // pas tous pu être écrits : la partie reprend d'après le journal.
+        rendu.entiere = lire_contenus(lu, contenus);
+        // Le verrou rendu avant les signaux : un arrêt retenu ne le garde jamais pris.
+        deverrouiller(verrou);
+        rendre_signaux(retenus);
+        return rendu;
+    } else {
+        // Jamais engagé : il ne change rien.
+        retirer_journal();
+        rendu.entiere = lire_fichiers(lu, rendu);
+    }
+    deverrouiller(verrou);
+    return rendu;
 }

@@ -12,7 +12,10 @@
 // manqué laissent donc, à la reprise suivante, l'ancienne sauvegarde entière ou la nouvelle.
 #pragma once
 
+#include <system_error>
+
 #include "commun/etat_partie.h"
+#include "fichiers/fichiers.h"
 #include "plateau/plateau.h"
 
 inline constexpr const char FICHIER_GRILLE_J1[] = "grille_j1.txt";
@@ -27,15 +30,43 @@ inline constexpr const char FICHIER_JOURNAL[] = "bataille-navale.journal";
 // Les six fichiers de chaque moment, et le journal qui les engage.
 inline constexpr int FICHIERS_PAR_ENREGISTREMENT = 6;
 
-// Ce qu'a donné un moment de sauvegarde : chaque fichier manqué (le journal compris) avec
-// son errno, et s'il a été abandonné : le journal n'a pas pu être engagé, la sauvegarde sur
-// le disque reste celle d'avant. Un fichier manqué après le journal engagé n'abandonne
-// rien : la reprise suivante le réécrit depuis le journal.
+// Ce qui a manqué sur un fichier, et ce qu'il fallait en faire.
+enum class operation {
+    verrou,           // le fichier de verrou n'a pas servi : le dossier est resté sans verrou
+    lecture,          // un fichier là, mais qui ne s'ouvre pas ou ne se lit pas en entier
+    ecriture,         // un fichier (le journal compris) ni écrit ni renommé
+    synchronisation,  // le dossier, après des renommages qui restent faits
+};
+struct echec_fichier {
+    const char* nom = nullptr;
+    operation quoi = operation::ecriture;
+    std::error_code erreur;  // son texte est celui du système
+};
+
+// Ce qu'a donné un moment de sauvegarde, ou une relecture : chaque échec dans l'ordre où
+// il est arrivé, et si le moment a été abandonné (le journal n'a pas pu être engagé, la
+// sauvegarde sur le disque reste celle d'avant). Un fichier manqué après le journal engagé
+// n'abandonne rien : la reprise suivante le réécrit depuis le journal.
+//
+// Un moment engagé retient les signaux jusqu'à ce que son compte rendu disparaisse, après
+// que le jeu l'a écrit : un Ctrl-C pendant le moment n'arrête le jeu qu'une fois ses lignes
+// dites (le verrou du dossier, lui, est déjà rendu). D'où un compte rendu qui se déplace
+// mais ne se copie pas.
 struct compte_rendu {
     int echecs = 0;
-    const char* noms[FICHIERS_PAR_ENREGISTREMENT + 1] = {};
-    int erreurs[FICHIERS_PAR_ENREGISTREMENT + 1] = {};
+    echec_fichier liste[FICHIERS_PAR_ENREGISTREMENT + 4];
     bool abandon = false;
+    bool entiere = false;  // une relecture : les six fichiers entiers, lus dans l'état donné
+    bool signaux_tenus = false;
+    signaux_retenus retenus;
+
+    compte_rendu() = default;
+    compte_rendu(compte_rendu&& autre) noexcept;
+    compte_rendu& operator=(compte_rendu&&) = delete;
+    compte_rendu(const compte_rendu&) = delete;
+    compte_rendu& operator=(const compte_rendu&) = delete;
+    ~compte_rendu();
+    explicit operator bool() const { return entiere; }
 };
 
 // Un moment de sauvegarde : la fin d'un échange, ou une nouvelle partie dont la dernière
@@ -45,14 +76,16 @@ struct compte_rendu {
 // l'une sous les tirs de l'autre.
 compte_rendu enregistrer_partie(const etat_partie& e);
 
-// Un nom qui n'est pas un fichier ordinaire (dossier, tube nommé, périphérique) compte comme absent.
-// Lit 64 cases, chacune suivie de blancs à sauter ; faux si le fichier manque ou en a moins.
+// Un nom qui n'est pas un fichier ordinaire (lien, dossier, tube nommé, périphérique)
+// compte comme absent, comme un fichier qui ne se lit pas. Lit 64 cases, chacune suivie de blancs à sauter ; faux si le fichier manque ou en a moins.
 bool lire_grille(grille& g, const char* nom);
 // Lit la première ligne comme un entier (sans chiffres : 0) ; faux si le fichier
 // manque, est vide ou tient un nombre hors des entiers signés de 32 bits.
 bool lire_score(const char* nom, int& score);
 
-// Les quatre grilles et les deux scores relus dans lu, sous le verrou partagé du dossier
-// (exclusif le temps de finir un journal entier, dont les contenus sont alors ceux lus) ;
-// faux si l'un des six fichiers manque ou est incomplet (lu est alors à jeter).
-bool lire_sauvegarde(etat_partie& lu);
+// Les grilles et les scores des six fichiers relus dans lu, sous le verrou partagé du
+// dossier (exclusif le temps de finir un journal entier, dont les contenus sont alors ceux
+// lus). Vrai (entiere) si les six sont entiers ; sinon lu est à jeter. Un fichier là mais
+// illisible, le journal compris, y est noté : rien n'est alors changé sur le disque, et un
+// journal illisible ne laisse jamais reprendre les six fichiers d'à côté.
+compte_rendu lire_sauvegarde(etat_partie& lu);

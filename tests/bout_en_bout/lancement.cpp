@@ -109,10 +109,10 @@ std::string erreurs_sur_la_cible(const std::string& attendu) {
     if (!cible_windows()) return attendu;
     // Le cas où l'écriture échoue met un dossier à la place du fichier temporaire. POSIX
     // répond EISDIR (« Is a directory ») ; Windows refuse d'ouvrir un dossier comme un
-    // fichier par un accès refusé, dont la bibliothèque C fait EACCES (« Permission denied »).
+    // fichier par un accès refusé, qu'il dit lui-même (Wine en anglais : « Access denied »).
     const std::string prefixe = "bataille-navale: impossible d'enregistrer ";
     const std::string cause_posix = " : Is a directory";
-    const std::string cause_windows = " : Permission denied";
+    const std::string cause_windows = " : Access denied";
     std::string converti;
     for (const std::string& ligne : lignes(attendu)) {
         std::string l = ligne;
