@@ -320,9 +320,9 @@ struct cas_verrou {
 
 void PrintTo(const cas_verrou& c, std::ostream* sortie) { *sortie << c.nom; }
 
-class VerrouDUnAutre : public ::testing::TestWithParam<cas_verrou> {};
+class VerrouQuiNeSertPas : public ::testing::TestWithParam<cas_verrou> {};
 
-TEST_P(VerrouDUnAutre, LaPartieNAttendPasEtLeDitUneFois) {
+TEST_P(VerrouQuiNeSertPas, LaPartieNAttendPasEtLeDitUneFois) {
     const cas_verrou& c = GetParam();
     if (!root()) GTEST_SKIP() << "il faut root pour poser le fichier d'un autre utilisateur";
     const fs::path dossier = dossier_neuf();
@@ -365,7 +365,7 @@ TEST_P(VerrouDUnAutre, LaPartieNAttendPasEtLeDitUneFois) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cas, VerrouDUnAutre,
+    Cas, VerrouQuiNeSertPas,
     ::testing::Values(
         cas_verrou{"dUnAutreQuiLeTient",
                    [](const fs::path& d, const fs::path&) {
@@ -473,7 +473,9 @@ TEST(CtrlZPendantUnMoment, LeJeuNeSArreteJamaisEnTenantLeVerrou) {
         }
     }
     std::printf("%zu appels des moments interrompus par SIGTSTP\n", dans_un_moment.size());
-    EXPECT_TRUE(fautes.empty()) << fautes.size() << " sur " << dans_un_moment.size() << ", dont " << fautes.front();
+    std::string liste;
+    for (const std::string& f : fautes) liste += "\n  " + f;
+    EXPECT_TRUE(fautes.empty()) << fautes.size() << " sur " << dans_un_moment.size() << " :" << liste;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -489,9 +491,9 @@ struct cas_sans_progres {
 
 void PrintTo(const cas_sans_progres& c, std::ostream* sortie) { *sortie << c.nom; }
 
-class EcritureSansProgres : public ::testing::TestWithParam<cas_sans_progres> {};
+class EcritureQuiNAvancePas : public ::testing::TestWithParam<cas_sans_progres> {};
 
-TEST_P(EcritureSansProgres, FaitEchouerLeFichierCommeUnDisquePlein) {
+TEST_P(EcritureQuiNAvancePas, FaitEchouerLeFichierCommeUnDisquePlein) {
     const cas_sans_progres& c = GetParam();
     if (!strace_present()) GTEST_SKIP() << "strace est introuvable (Debian : apt-get install strace)";
     const fs::path dossier = dossier_neuf();
@@ -513,7 +515,7 @@ TEST_P(EcritureSansProgres, FaitEchouerLeFichierCommeUnDisquePlein) {
     EXPECT_FALSE(fs::exists(dossier / JOURNAL));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, EcritureSansProgres,
+INSTANTIATE_TEST_SUITE_P(Cas, EcritureQuiNAvancePas,
                          ::testing::Values(cas_sans_progres{"journal", "bataille-navale.journal.tmp", JOURNAL, true},
                                            cas_sans_progres{"grilleApresLeJournal", "grille_j1.txt.tmp", "grille_j1.txt",
                                                             false}),
