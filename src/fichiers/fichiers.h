@@ -97,3 +97,7 @@ struct signaux_retenus {
 };
 void retenir_signaux(signaux_retenus& retenus);
 void rendre_signaux(const signaux_retenus& retenus);
+// Les seuls signaux qui arrêteraient le jeu sans le finir (POSIX : Ctrl-Z, SIGTTIN,
+// SIGTTOU ; Windows : aucun), retenus tant que le verrou du dossier est tenu ou attendu ;
+// rendus de même par rendre_signaux. Un Ctrl-C, lui, finit le jeu et rend le verrou.
+void retenir_arrets(signaux_retenus& retenus);

@@ -88,6 +88,30 @@ ouverture classer_refus(const char* nom, int numero, std::error_code& erreur) {
     return ouverture::illisible;
 }
 
+// Le fichier de verrou ouvert, sans suivre de lien ni bloquer sur un tube, et créé s'il
+// manque. Le dossier lui-même n'a pas besoin d'être lisible ; flock n'a besoin que d'un
+// descripteur ouvert, même en lecture. -1 sinon, avec l'erreur, ou 0 quand il manque et
+// ne peut pas être créé : le jeu ne peut rien créer dans ce dossier, il n'y enregistrera rien.
+int ouvrir_verrou(int& erreur) {
+    constexpr int OUVERTURE = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Deux essais : une autre partie peut le créer entre les deux ouvertures.
+    for (int essai = 0; essai < 2; ++essai) {
+        const int fd = open(FICHIER_VERROU, OUVERTURE);
+        if (fd >= 0) return fd;
+        erreur = errno;
+        if (erreur != ENOENT) return -1;
+        // Créé à 0600 : aucun autre utilisateur ne peut l'ouvrir, donc le tenir.
+        const int cree = open(FICHIER_VERROU, OUVERTURE | O_CREAT | O_EXCL, 0600);
+        if (cree >= 0) return cree;
+        erreur = errno;
+        if (erreur != EEXIST) {
+            erreur = 0;
+            return -1;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 ouverture ouvrir_en_lecture(const char* nom, fichier_lu& fichier, std::error_code& erreur) {
@@ -154,25 +178,9 @@ std::error_code retirer_fichier(const char* nom) {
 }
 
 std::error_code verrouiller_dossier(verrou_dossier& verrou, bool exclusif) {
-    // Sans suivre de lien ni bloquer sur un tube. Le dossier lui-même n'a pas besoin
-    // d'être lisible ; flock n'a besoin que d'un descripteur ouvert, même en lecture.
-    constexpr int OUVERTURE = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(FICHIER_VERROU, OUVERTURE);
-    int erreur = fd < 0 ? errno : 0;
-    if (erreur == ENOENT) {
-        // Créé à 0600 : aucun autre utilisateur ne peut l'ouvrir, donc le tenir.
-        fd = open(FICHIER_VERROU, OUVERTURE | O_CREAT | O_EXCL, 0600);
-        erreur = fd < 0 ? errno : 0;
-        if (erreur == EEXIST) {
-            // Une autre partie vient de le créer.
-            fd = open(FICHIER_VERROU, OUVERTURE);
-            erreur = fd < 0 ? errno : 0;
-        } else if (erreur != 0) {
-            // Le jeu ne peut rien créer dans ce dossier : il n'y enregistrera rien non plus.
-            return {};
-        }
-    }
-    if (fd < 0) return erreur_systeme(erreur);
+    int erreur = 0;
+    const int fd = ouvrir_verrou(erreur);
+    if (fd < 0) return erreur == 0 ? std::error_code() : erreur_systeme(erreur);
     // Avant flock, qui attendrait : le verrou d'un autre utilisateur ne s'attend jamais.
     struct stat ouvert = {};
     if (fstat(fd, &ouvert) != 0) {

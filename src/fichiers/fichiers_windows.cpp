@@ -369,7 +369,10 @@ void deverrouiller_dossier(verrou_dossier& verrou) {
 
 // Ctrl-C et Ctrl-Break ne coupent pas un enregistrement : retenus le temps de le faire,
 // ils arrêtent le jeu ensuite comme ils l'auraient fait (le gestionnaire par défaut).
+// Rendre sans avoir retenu ne fait rien.
 void retenir_signaux(signaux_retenus&) { SetConsoleCtrlHandler(retenir_arret, TRUE); }
+// Rien n'arrête un programme de la console Windows sans le finir.
+void retenir_arrets(signaux_retenus&) {}
 void rendre_signaux(const signaux_retenus&) {
     SetConsoleCtrlHandler(retenir_arret, FALSE);
     if (InterlockedExchange(&arret_retenu, 0) != 0) ExitProcess(STATUS_CONTROL_C_EXIT);

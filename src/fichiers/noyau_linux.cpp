@@ -60,3 +60,13 @@ void rendre_signaux(const signaux_retenus& retenus) {
     std::memcpy(&anciens, retenus.masque, sizeof anciens);
     changer_masque(SIG_SETMASK, &anciens, nullptr);
 }
+
+void retenir_arrets(signaux_retenus& retenus) {
+    sigset_t arrets;
+    sigemptyset(&arrets);
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&arrets, signal);
+    sigset_t anciens;
+    sigemptyset(&anciens);
+    changer_masque(SIG_BLOCK, &arrets, &anciens);
+    std::memcpy(retenus.masque, &anciens, sizeof anciens);
+}

@@ -18,13 +18,13 @@ std::error_code synchroniser_dossier() {
         // Rien ne pousse un dossier illisible sans l'ouvrir : les renommages tiennent, sans plus de garantie.
         return erreur == EACCES ? std::error_code() : std::error_code(erreur, std::generic_category());
     }
-    int resultat = -1;
 #ifdef F_FULLFSYNC
     // macOS : fsync laisse les données dans le cache du disque ; F_FULLFSYNC les y écrit.
-    resultat = fcntl(dossier, F_FULLFSYNC);
+    const bool pousse = fcntl(dossier, F_FULLFSYNC) == 0 || fsync(dossier) == 0;
+#else
+    const bool pousse = fsync(dossier) == 0;
 #endif
-    if (resultat != 0) resultat = fsync(dossier);
-    const std::error_code erreur = resultat == 0 ? std::error_code() : std::error_code(errno, std::generic_category());
+    const std::error_code erreur = pousse ? std::error_code() : std::error_code(errno, std::generic_category());
     close(dossier);
     return erreur;
 }
@@ -43,4 +43,14 @@ void rendre_signaux(const signaux_retenus& retenus) {
     sigset_t anciens;
     std::memcpy(&anciens, retenus.masque, sizeof anciens);
     sigprocmask(SIG_SETMASK, &anciens, nullptr);
+}
+
+void retenir_arrets(signaux_retenus& retenus) {
+    sigset_t arrets;
+    sigemptyset(&arrets);
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&arrets, signal);
+    sigset_t anciens;
+    sigemptyset(&anciens);
+    sigprocmask(SIG_BLOCK, &arrets, &anciens);
+    std::memcpy(retenus.masque, &anciens, sizeof anciens);
 }

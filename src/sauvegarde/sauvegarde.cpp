@@ -60,7 +60,8 @@ void deverrouiller(verrou_dossier& verrou) {
 // garde pas non plus. Un échec ne coûte rien : la reprise suivante le finirait, ou le
 // retirerait, de nouveau.
 void retirer_journal() {
-    if (!retirer_fichier(FICHIER_JOURNAL)) static_cast<void>(engager_stockage());
+    const std::error_code erreur = retirer_fichier(FICHIER_JOURNAL);
+    if (!erreur) static_cast<void>(engager_stockage());
 }
 
 // L'en-tête, puis pour chaque fichier « NOM LONGUEUR », son contenu et un saut de ligne, puis « fin ».
@@ -147,12 +148,16 @@ void ecrire_les_six(const std::string contenus[], compte_rendu& rendu) {
 // une fois qu'il est engagé (renommé en place), les six fichiers.
 compte_rendu enregistrer(const std::string contenus[]) {
     compte_rendu rendu;
+    // Un Ctrl-Z ne doit jamais arrêter le jeu verrou tenu : retenu avant de le prendre.
+    retenir_arrets(rendu.retenus);
+    rendu.signaux_tenus = true;
     verrou_dossier verrou = verrouiller(true, rendu);
     std::error_code erreur = ecrire_fichier_neuf(JOURNAL_TEMPORAIRE, nullptr, composer_journal(contenus));
     if (!erreur) {
-        // Du renommage du journal à son retrait, aucun signal ne peut couper le moment.
-        retenir_signaux(rendu.retenus);
-        rendu.signaux_tenus = true;
+        // Du renommage du journal à son retrait, aucun signal ne peut couper le moment ;
+        // tous sont rendus avec le compte rendu (le masque d'avant le moment).
+        signaux_retenus pendant_le_moment;
+        retenir_signaux(pendant_le_moment);
         erreur = renommer_fichier(JOURNAL_TEMPORAIRE, FICHIER_JOURNAL);
         if (erreur) static_cast<void>(retirer_fichier(JOURNAL_TEMPORAIRE));
     }
@@ -268,19 +273,22 @@ relu relire_score(int& score, const char* nom, compte_rendu* rendu) {
 
 // Les six relus d'après les contenus d'un journal : les règles de lecture des fichiers.
 bool lire_contenus(etat_partie& lu, const std::string contenus[]) {
-    grille* const grilles[] = {&lu.grille_j1, &lu.grille_j2, &lu.grille_j1_tirs, &lu.grille_j2_tirs};
-    bool entiere = true;
-    for (int i = 0; i < 4; ++i) {
+    const auto grille_de = [](grille& g, const std::string& contenu) {
         source s;
-        s.texte = contenus[i];
-        entiere = lire_cases(*grilles[i], s) && entiere;
-    }
-    source score1;
-    score1.texte = contenus[4];
-    entiere = lire_premiere_ligne(lu.tc1, score1) && entiere;
-    source score2;
-    score2.texte = contenus[5];
-    return lire_premiere_ligne(lu.tc2, score2) && entiere;
+        s.texte = contenu;
+        return lire_cases(g, s);
+    };
+    const auto score_de = [](int& score, const std::string& contenu) {
+        source s;
+        s.texte = contenu;
+        return lire_premiere_ligne(score, s);
+    };
+    bool entiere = grille_de(lu.grille_j1, contenus[0]);
+    entiere = grille_de(lu.grille_j2, contenus[1]) && entiere;
+    entiere = grille_de(lu.grille_j1_tirs, contenus[2]) && entiere;
+    entiere = grille_de(lu.grille_j2_tirs, contenus[3]) && entiere;
+    entiere = score_de(lu.tc1, contenus[4]) && entiere;
+    return score_de(lu.tc2, contenus[5]) && entiere;
 }
 
 // Les six fichiers, tous lus : chaque fichier illisible est noté.
@@ -324,6 +332,8 @@ compte_rendu enregistrer_partie(const etat_partie& e) {
 
 compte_rendu lire_sauvegarde(etat_partie& lu) {
     compte_rendu rendu;
+    signaux_retenus avant;
+    retenir_arrets(avant);
     // Sous le verrou partagé : une autre partie du dossier ne peut pas enregistrer au milieu.
     verrou_dossier verrou = verrouiller(false, rendu);
     std::string journal;
@@ -342,22 +352,20 @@ compte_rendu lire_sauvegarde(etat_partie& lu) {
     } else if (etat == ouverture::absent) {
         rendu.entiere = lire_fichiers(lu, rendu);
     } else if (journal.size() <= TAILLE_MAX_JOURNAL && decouper_journal(journal, contenus)) {
-        signaux_retenus retenus;
-        retenir_signaux(retenus);
+        signaux_retenus pendant_la_fin;
+        retenir_signaux(pendant_la_fin);
         compte_rendu fin_du_journal;
         ecrire_les_six(contenus, fin_du_journal);
         // Ce que les six fichiers tiennent désormais, ou auraient dû tenir s'ils n'ont
         // pas tous pu être écrits : la partie reprend d'après le journal.
         rendu.entiere = lire_contenus(lu, contenus);
-        // Le verrou rendu avant les signaux : un arrêt retenu ne le garde jamais pris.
-        deverrouiller(verrou);
-        rendre_signaux(retenus);
-        return rendu;
     } else {
         // Jamais engagé : il ne change rien.
         retirer_journal();
         rendu.entiere = lire_fichiers(lu, rendu);
     }
+    // Le verrou rendu avant les signaux : un arrêt retenu ne le garde jamais pris.
     deverrouiller(verrou);
+    rendre_signaux(avant);
     return rendu;
 }

@@ -48,10 +48,11 @@ struct echec_fichier {
 // sauvegarde sur le disque reste celle d'avant). Un fichier manqué après le journal engagé
 // n'abandonne rien : la reprise suivante le réécrit depuis le journal.
 //
-// Un moment engagé retient les signaux jusqu'à ce que son compte rendu disparaisse, après
-// que le jeu l'a écrit : un Ctrl-C pendant le moment n'arrête le jeu qu'une fois ses lignes
-// dites (le verrou du dossier, lui, est déjà rendu). D'où un compte rendu qui se déplace
-// mais ne se copie pas.
+// Un moment retient les signaux qui arrêteraient le jeu (Ctrl-Z) avant de prendre le verrou,
+// et tous dès le renommage du journal ; il les garde jusqu'à ce que son compte rendu
+// disparaisse, après que le jeu l'a écrit : un Ctrl-C pendant le moment n'arrête le jeu
+// qu'une fois ses lignes dites, un Ctrl-Z jamais verrou tenu (le verrou est déjà rendu).
+// D'où un compte rendu qui se déplace mais ne se copie pas.
 struct compte_rendu {
     int echecs = 0;
     echec_fichier liste[FICHIERS_PAR_ENREGISTREMENT + 4];
