@@ -389,7 +389,15 @@ INSTANTIATE_TEST_SUITE_P(
                    true, true},
         cas_verrou{"lienVersAilleurs",
                    [](const fs::path& d, const fs::path& dehors) { fs::create_symlink(dehors, d / VERROU); }, false,
-                   false}),
+                   false},
+        // Suivi, le lien ferait attendre le verrou d'un fichier du dehors, que le test tient.
+        cas_verrou{"lienVersUnFichierTenu",
+                   [](const fs::path& d, const fs::path& dehors) {
+                       const fs::path cible = dehors.parent_path() / "verrou_du_dehors";
+                       ecrire_fichier(cible, "");
+                       fs::create_symlink(cible, d / VERROU);
+                   },
+                   true, false}),
     [](const ::testing::TestParamInfo<cas_verrou>& info) { return std::string(info.param.nom); });
 
 // ---------------------------------------------------------------------------------------
