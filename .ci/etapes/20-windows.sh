@@ -50,6 +50,12 @@ CTEST_PARALLEL_LEVEL=$(au_plus 4) cmake --workflow --preset windows-sous-wine
 # Un fichier de sauvegarde remplacé garde ses attributs ; un fichier neuf, les droits par défaut.
 bash tests/windows/droits_sous_wine.sh "$exe" build-windows/essai-droits
 
+# Deux parties qui atteignent un même dossier par deux chemins (lettre de lecteur, nom court)
+# s'excluent ; python3 y surveille le dossier (inotify).
+bash tests/windows/verrou_sous_wine.sh "$exe" build-windows/essai-verrou
+# Un journal qu'un autre programme tient ouvert sans partage : la reprise n'y touche pas et le dit.
+bash tests/windows/journal_tenu_sous_wine.sh "$exe" build-windows/essai-journal-tenu
+
 # 4. Au clavier, dans une console Wine sur le pseudo-terminal de tmux, lue à l'écran : la page
 # de code de Wine, puis les quatre qu'un joueur peut avoir, et la fin de l'entrée par Ctrl-Z,
 # en même temps.

@@ -9,6 +9,7 @@
 // comme un entier, 0 sans chiffres, refusé hors des entiers signés de 32 bits.
 #include "attendus.h"
 #include "lancement.h"
+#include "partie_courte.h"
 #include "processus.h"
 
 #include <algorithm>
@@ -210,11 +211,11 @@ TEST_P(SauvegardeHostile, NiPlantageNiBlocageLaRegleDeLectureOuUneNouvellePartie
     std::string t1 = r.tirs_j1.empty() ? EAU : r.tirs_j1;
     std::string t2 = r.tirs_j2.empty() ? EAU : r.tirs_j2;
     EXPECT_NE(std::string::npos,
-              sortie.find("\n\tGrille de Ana\n" + affichage(g1) + "Appuyez sur une touche pour continuer...\n"));
+              sortie.find("\n\tGrille de Ana\n" + affichage(a_l_ecran(g1)) + "Appuyez sur une touche pour continuer...\n"));
     EXPECT_NE(std::string::npos,
-              sortie.find("\n\tGrille de Bea\n" + affichage(g2) + "Appuyez sur une touche pour continuer...\n"));
-    EXPECT_NE(std::string::npos, sortie.find(affichage(t1) + "Appuyez sur une touche pour continuer...\n" +
-                                             affichage(t2) + "Appuyez sur une touche pour continuer...\n" +
+              sortie.find("\n\tGrille de Bea\n" + affichage(a_l_ecran(g2)) + "Appuyez sur une touche pour continuer...\n"));
+    EXPECT_NE(std::string::npos, sortie.find(affichage(a_l_ecran(t1)) + "Appuyez sur une touche pour continuer...\n" +
+                                             affichage(a_l_ecran(t2)) + "Appuyez sur une touche pour continuer...\n" +
                                              std::to_string(r.tc1) + "\n" + std::to_string(r.tc2) + "\n"));
 
     // L'échange joué sur ce qui a été lu, puis enregistré : les six fichiers, les flottes
