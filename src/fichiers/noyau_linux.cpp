@@ -1,16 +1,14 @@
 // Ce que Linux permet de plus que POSIX pour un enregistrement : la synchronisation d'un
 // dossier qu'on ne peut pas lire, et un masque qui retient vraiment tous les signaux.
 #include "fichiers/fichiers.h"
+#include "fichiers/masque_posix.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-static_assert(sizeof(sigset_t) <= sizeof(signaux_retenus::masque), "le masque des signaux ne tient pas");
 
 namespace {
 
@@ -45,28 +43,6 @@ std::error_code synchroniser_dossier() {
     return erreur;
 }
 
-void retenir_signaux(signaux_retenus& retenus) {
-    // Tous ceux qui peuvent l'être : SIGKILL et SIGSTOP ne se retiennent pas.
-    sigset_t tous;
-    std::memset(&tous, 0xff, sizeof tous);
-    sigset_t anciens;
-    sigemptyset(&anciens);
-    changer_masque(SIG_BLOCK, &tous, &anciens);
-    std::memcpy(retenus.masque, &anciens, sizeof anciens);
-}
-
-void rendre_signaux(const signaux_retenus& retenus) {
-    sigset_t anciens;
-    std::memcpy(&anciens, retenus.masque, sizeof anciens);
-    changer_masque(SIG_SETMASK, &anciens, nullptr);
-}
-
-void retenir_arrets(signaux_retenus& retenus) {
-    sigset_t arrets;
-    sigemptyset(&arrets);
-    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&arrets, signal);
-    sigset_t anciens;
-    sigemptyset(&anciens);
-    changer_masque(SIG_BLOCK, &arrets, &anciens);
-    std::memcpy(retenus.masque, &anciens, sizeof anciens);
-}
+void retenir_signaux(signaux_retenus& retenus) { retenir_par(changer_masque, tous_les_signaux(), retenus); }
+void rendre_signaux(const signaux_retenus& retenus) { rendre_par(changer_masque, retenus); }
+void retenir_arrets(signaux_retenus& retenus) { retenir_par(changer_masque, signaux_d_arret(), retenus); }

@@ -1,15 +1,21 @@
 // Le noyau d'un système POSIX sans rien de plus (macOS, la page web) : la synchronisation
 // du dossier et les signaux retenus.
 #include "fichiers/fichiers.h"
+#include "fichiers/masque_posix.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-static_assert(sizeof(sigset_t) <= sizeof(signaux_retenus::masque), "le masque des signaux ne tient pas");
+namespace {
+
+void changer_masque(int comment, const sigset_t* masque, sigset_t* ancien) {
+    static_cast<void>(sigprocmask(comment, masque, ancien));
+}
+
+}  // namespace
 
 std::error_code synchroniser_dossier() {
     const int dossier = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -29,28 +35,6 @@ std::error_code synchroniser_dossier() {
     return erreur;
 }
 
-void retenir_signaux(signaux_retenus& retenus) {
-    // Tous ceux qui peuvent l'être : SIGKILL et SIGSTOP ne se retiennent pas.
-    sigset_t tous;
-    std::memset(&tous, 0xff, sizeof tous);
-    sigset_t anciens;
-    sigemptyset(&anciens);
-    sigprocmask(SIG_BLOCK, &tous, &anciens);
-    std::memcpy(retenus.masque, &anciens, sizeof anciens);
-}
-
-void rendre_signaux(const signaux_retenus& retenus) {
-    sigset_t anciens;
-    std::memcpy(&anciens, retenus.masque, sizeof anciens);
-    sigprocmask(SIG_SETMASK, &anciens, nullptr);
-}
-
-void retenir_arrets(signaux_retenus& retenus) {
-    sigset_t arrets;
-    sigemptyset(&arrets);
-    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&arrets, signal);
-    sigset_t anciens;
-    sigemptyset(&anciens);
-    sigprocmask(SIG_BLOCK, &arrets, &anciens);
-    std::memcpy(retenus.masque, &anciens, sizeof anciens);
-}
+void retenir_signaux(signaux_retenus& retenus) { retenir_par(changer_masque, tous_les_signaux(), retenus); }
+void rendre_signaux(const signaux_retenus& retenus) { rendre_par(changer_masque, retenus); }
+void retenir_arrets(signaux_retenus& retenus) { retenir_par(changer_masque, signaux_d_arret(), retenus); }

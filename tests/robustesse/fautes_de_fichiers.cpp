@@ -4,6 +4,7 @@
 // n'est pas celui du joueur ; et l'ordre des appels en fin de moment : le verrou rendu,
 // les lignes d'erreur écrites, puis seulement les signaux rendus.
 #include "lancement.h"
+#include "partie_courte.h"
 #include "processus.h"
 
 #include <cstdlib>
@@ -26,53 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const SIX[] = {"grille_j1.txt",      "grille_j2.txt", "grille_j1_tirs.txt",
-                           "grille_j2_tirs.txt", "tc1.txt",       "tc2.txt"};
 const char JOURNAL[] = "bataille-navale.journal";
 
-// Deux joueurs, deux échanges (un coup au but chacun au premier), puis l'arrêt.
-const std::string PARTIE_COURTE =
-    "0\nAna\nBea\n0\n"
-    "1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n"
-    "8 8\n8 7\n7 8\n7 7\n7 6\n6 8\n6 7\n6 6\n6 5\n"
-    "8 8\n1 1\n5 5\n5 5\n99 1\n";
 const std::string REPRISE = "0\nAna\nBea\n1\n";
 const std::string INCOMPLETE = "SAUVEGARDE ABSENTE OU INCOMPLETE. NOUVELLE PARTIE.";
 const std::string ABANDON = "bataille-navale: \xC3\xA9" "change non enregistr\xC3\xA9, la sauvegarde reste celle de "
                             "l'\xC3\xA9" "change pr\xC3\xA9" "c\xC3\xA9" "dent\n";
 
-using etat_dossier = std::map<std::string, std::string>;
-
-etat_dossier six_fichiers(const fs::path& dossier) {
-    etat_dossier fichiers;
-    for (const char* nom : SIX) {
-        if (fs::is_regular_file(fs::symlink_status(dossier / nom))) fichiers[nom] = lire_fichier(dossier / nom);
-    }
-    return fichiers;
-}
-
-fs::path dossier_a_cote(const fs::path& dossier, const std::string& nom) {
-    const fs::path autre = dossier.parent_path() / nom;
-    fs::remove_all(autre);
-    fs::create_directories(autre / "jeu");
-    return autre / "jeu";
-}
-
-// Les états entiers de la partie courte : le dossier vide, puis après chacun de ses trois
-// moments (la nouvelle partie, les deux échanges).
-std::vector<etat_dossier> etats_de_la_partie_courte(const fs::path& dossier) {
-    std::vector<etat_dossier> etats = {{}};
-    std::vector<std::size_t> fins;
-    for (std::size_t i = PARTIE_COURTE.find('\n'); i != std::string::npos; i = PARTIE_COURTE.find('\n', i + 1)) {
-        fins.push_back(i + 1);
-    }
-    for (const std::size_t lignes : {22, 24, 26}) {
-        const fs::path seule = dossier_a_cote(dossier, "etat");
-        lancer_jeu(seule, PARTIE_COURTE.substr(0, fins[lignes - 1]));
-        etats.push_back(six_fichiers(seule));
-    }
-    return etats;
-}
+using etat_dossier = ensemble;
 
 std::string journal_de(const etat_dossier& etat) {
     std::string j = "bataille-navale journal 1\n";
@@ -84,8 +46,6 @@ void poser(const fs::path& dossier, const etat_dossier& etat) {
     for (const auto& [nom, contenu] : etat) ecrire_fichier(dossier / nom, contenu);
 }
 
-bool strace_present() { return std::system("command -v strace > /dev/null 2>&1") == 0; }
-
 struct trace {
     int code = -1;
     std::string sortie;
@@ -93,7 +53,7 @@ struct trace {
 };
 
 // Le jeu sous strace dans dossier, l'entrée donnée ; tué s'il ne finit pas en 30 s.
-trace sous_strace(const fs::path& dossier, const std::string& options, const std::string& entree) {
+trace jouer_sous_strace(const fs::path& dossier, const std::string& options, const std::string& entree) {
     const fs::path base = dossier.parent_path();
     ecrire_fichier(base / "entree_strace", entree);
     // Sous les sanitizers, LeakSanitizer refuse de tourner sous ptrace : il est écarté ici.
@@ -141,7 +101,7 @@ TEST_P(LectureImpossible, RienNeChangeEtLaRepriseVaALaNouvellePartie) {
     const std::string options = "-o /dev/null -P '" + std::string(cas.fichier) + "' -P '" +
                                 (fs::canonical(dossier) / cas.fichier).string() + "' -e trace=" + cas.appel +
                                 " -e inject=" + cas.appel + ":error=" + cas.erreur;
-    const trace t = sous_strace(dossier, options, REPRISE);
+    const trace t = jouer_sous_strace(dossier, options, REPRISE);
     EXPECT_EQ(0, t.code);
     EXPECT_EQ(std::string(cas.ligne) + "\n", t.erreurs);
     EXPECT_NE(std::string::npos, t.sortie.find(INCOMPLETE)) << "la reprise a repris quelque chose";
@@ -189,7 +149,7 @@ TEST_P(SynchronisationManquee, LeJournalRenommeNEstJamaisDefait) {
     const fs::path dossier = dossier_neuf();
     const auto etats = etats_de_la_partie_courte(dossier);
     const fs::path chemin_trace = dossier.parent_path() / "trace";
-    ASSERT_EQ(0, sous_strace(dossier, "-o '" + chemin_trace.string() + "' -e trace=openat,fsync,rename", PARTIE_COURTE).code);
+    ASSERT_EQ(0, jouer_sous_strace(dossier, "-o '" + chemin_trace.string() + "' -e trace=openat,fsync,rename", PARTIE_COURTE).code);
     // Le fsync qui suit le renommage du journal du premier échange (le second moment) : celui du dossier.
     int fsyncs = 0;
     int journaux = 0;
@@ -211,7 +171,7 @@ TEST_P(SynchronisationManquee, LeJournalRenommeNEstJamaisDefait) {
     std::string options = "-o /dev/null -e trace=fsync,rename -e inject=fsync:error=EIO:when=" + std::to_string(choisi);
     if (GetParam().tue_au_renommage_suivant) options += " -e inject=rename:signal=KILL:when=9";
     for (const fs::directory_entry& f : fs::directory_iterator(dossier)) fs::remove_all(f.path());
-    const trace t = sous_strace(dossier, options, PARTIE_COURTE);
+    const trace t = jouer_sous_strace(dossier, options, PARTIE_COURTE);
     EXPECT_EQ(std::string::npos, t.erreurs.find(ABANDON)) << t.erreurs;
     if (GetParam().tue_au_renommage_suivant) {
         EXPECT_TRUE(fs::exists(dossier / JOURNAL)) << "le journal engagé a disparu";
@@ -249,7 +209,7 @@ TEST_P(EcritureSansProgres, EchoueCommeUnDisquePlein) {
     const fs::path dossier = dossier_neuf();
     const std::string options = "-o /dev/null -P '" + (fs::canonical(dossier) / GetParam().temporaire).string() +
                                 "' -e trace=write -e inject=write:retval=0";
-    const trace t = sous_strace(dossier, options, PARTIE_COURTE);
+    const trace t = jouer_sous_strace(dossier, options, PARTIE_COURTE);
     EXPECT_EQ(0, t.code) << "le jeu ne s'arrête pas de lui-même";
     std::string attendu;
     for (int moment = 0; moment < 3; ++moment) attendu += GetParam().lignes_par_moment;
@@ -344,7 +304,7 @@ TEST(FinDUnMoment, VerrouRenduPuisLignesPuisSignaux) {
     // Un dossier à la place de tc1.txt : chaque moment a une ligne d'erreur à dire.
     fs::create_directories(dossier / "tc1.txt" / "obstacle");
     const fs::path chemin_trace = dossier.parent_path() / "trace";
-    const trace t = sous_strace(dossier, "-o '" + chemin_trace.string() + "' -e trace=openat,close,write,rt_sigprocmask",
+    const trace t = jouer_sous_strace(dossier, "-o '" + chemin_trace.string() + "' -e trace=openat,close,write,rt_sigprocmask",
                                 PARTIE_COURTE);
     ASSERT_EQ(0, t.code);
     std::string verrou;  // le descripteur du fichier de verrou, tant qu'il est ouvert
