@@ -181,7 +181,7 @@ void BM_echange(benchmark::State& etat) {
             entree.clear();
             entree.seekg(0);
         }
-        if (!tour_de_jeu(e, c)) {
+        if (!jouer_un_echange(e, {c, c})) {
             etat.SkipWithError("échange refusé");
             break;
         }

@@ -227,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
     console c{flux_entree, sortie, erreurs};
     etat_partie e;
     e.generateur.seed(graine);
-    if (jouer(e, c) != 0) echec("jouer() ne rend pas 0");
+    if (jouer(e, {c, c}) != 0) echec("jouer() ne rend pas 0");
 
     const std::string fin = textes::PARTIE_STOPPEE;
     const std::string ecran = sortie.str();

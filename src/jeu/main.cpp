@@ -11,5 +11,6 @@ int main() {
     preparer_dossier();
     etat_partie e;
     e.generateur.seed(static_cast<std::mt19937::result_type>(std::time(nullptr)));
-    return jouer(e, c);
+    // Un seul clavier : la même console pour les deux joueurs.
+    return jouer(e, {c, c});
 }

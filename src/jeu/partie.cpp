@@ -1,7 +1,10 @@
-// Le pilote : écran titre, dialogue d'ouverture, nouvelle partie ou reprise, puis les échanges.
+// Le pilote : écran titre, dialogue d'ouverture, nouvelle partie ou reprise, puis les
+// échanges ; et le seul endroit du jeu où une partie s'enregistre.
 #include "jeu/jeu.h"
 
 #include "commun/textes.h"
+#include "jeu/ecrans.h"
+#include "sauvegarde/sauvegarde.h"
 
 #include <ostream>
 
@@ -20,61 +23,88 @@ bool demander_choix(console& c, const char* question, int& choix) {
     }
 }
 
-bool dialogue_d_ouverture(etat_partie& e, console& c) {
+// Chaque joueur donne son pseudonyme sur sa console ; le joueur 1 choisit le reste.
+bool dialogue_d_ouverture(etat_partie& e, const consoles& cs) {
+    console& c = cs.j1;
     if (!demander_choix(c, textes::QUESTION_MODE, e.mode_de_jeu)) return false;
     ecrire(c, textes::QUESTION_PSEUDO_J1);
     if (lire_mot(c, e.pseudo_j1) == lecture::fin) return false;
     if (e.mode_de_jeu == MODE_DEUX_JOUEURS) {
-        ecrire(c, textes::QUESTION_PSEUDO_J2);
-        if (lire_mot(c, e.pseudo_j2) == lecture::fin) return false;
+        ecrire(cs.j2, textes::QUESTION_PSEUDO_J2);
+        if (lire_mot(cs.j2, e.pseudo_j2) == lecture::fin) return false;
     }
     effacer_ecran(c);
     return demander_choix(c, textes::QUESTION_PARTIE, e.choix_partie);
 }
 
-int arreter_partie(console& c) {
-    ecrire(c, textes::PARTIE_STOPPEE);
-    c.sortie.flush();
+// Un moment de sauvegarde : les six fichiers, et ses échecs sur la sortie d'erreur du joueur 1.
+void enregistrer(const etat_partie& e, const consoles& cs) { signaler_enregistrement(cs.j1, enregistrer_partie(e)); }
+
+int arreter_partie(const consoles& cs) {
+    pour_chaque_console(cs, [](console& c) {
+        ecrire(c, textes::PARTIE_STOPPEE);
+        c.sortie.flush();
+    });
     return 0;
 }
 
 }  // namespace
 
-bool nouvelle_partie(etat_partie& e, console& c) {
+bool nouvelle_partie(etat_partie& e, const consoles& cs) {
     // Ce que la dernière flotte placée enregistre avec les deux flottes.
     remplir_grille(e.grille_j1_tirs);
     remplir_grille(e.grille_j2_tirs);
     e.tc1 = 0;
     e.tc2 = 0;
-    effacer_ecran(c);
-    ecrire(c, textes::REGLES);
-    ecrire(c, textes::A_TOI_DE_JOUER, e.pseudo_j1);
-    if (!placer_flotte_joueur(e, c, joueur::j1)) return false;
+    pour_chaque_console(cs, [](console& c) {
+        effacer_ecran(c);
+        ecrire(c, textes::REGLES);
+    });
+    ecrire(cs.j1, textes::A_TOI_DE_JOUER, e.pseudo_j1);
+    if (!placer_flotte_joueur(e, cs.j1, joueur::j1)) return false;
+    pause_console(cs.j1);
+    effacer_ecran(cs.j1);
+
+    console& derniere = e.mode_de_jeu == MODE_CONTRE_PC ? cs.j1 : cs.j2;
     if (e.mode_de_jeu == MODE_CONTRE_PC) {
-        placer_flotte_pc(e, c);
+        placer_flotte_pc(e, derniere);
     } else {
-        ecrire(c, textes::A_TOI_DE_JOUER, e.pseudo_j2);
-        if (!placer_flotte_joueur(e, c, joueur::j2)) return false;
+        ecrire(derniere, textes::A_TOI_DE_JOUER, e.pseudo_j2);
+        if (!placer_flotte_joueur(e, derniere, joueur::j2)) return false;
     }
+    // Avant la pause : un arrêt pendant celle-ci ne perd pas la partie placée.
+    enregistrer(e, cs);
+    pause_console(derniere);
+    effacer_ecran(derniere);
     return true;
 }
 
-int jouer(etat_partie& e, console& c) {
+bool jouer_un_echange(etat_partie& e, const consoles& cs) {
+    if (!tour_de_jeu(e, cs)) return false;
+    enregistrer(e, cs);
+    // Après l'enregistrement : une sortie fermée ne peut plus coûter un échange complet.
+    effacer_ecran(cs.j1);
+    effacer_ecran(cs.j1);
+    effacer_ecran(cs.j1);
+    return true;
+}
+
+int jouer(etat_partie& e, const consoles& cs) {
     remplir_grille(e.grille_j1);
     remplir_grille(e.grille_j1_tirs);
     remplir_grille(e.grille_j2);
     remplir_grille(e.grille_j2_tirs);
 
-    bandeau(c.sortie, composer(c, textes::TITRE));
-    ecrire(c, textes::AUTEURS);
-    attendre_touche(c);
-    effacer_ecran(c);
+    montrer_bandeau(cs.j1, textes::TITRE);
+    ecrire(cs.j1, textes::AUTEURS);
+    attendre_touche(cs.j1);
+    effacer_ecran(cs.j1);
 
-    if (!dialogue_d_ouverture(e, c)) return arreter_partie(c);
-    if (e.choix_partie == REPRISE && !reprendre_partie(e, c)) e.choix_partie = NOUVELLE_PARTIE;
-    if (e.choix_partie == NOUVELLE_PARTIE && !nouvelle_partie(e, c)) return arreter_partie(c);
+    if (!dialogue_d_ouverture(e, cs)) return arreter_partie(cs);
+    if (e.choix_partie == REPRISE && !reprendre_partie(e, cs)) e.choix_partie = NOUVELLE_PARTIE;
+    if (e.choix_partie == NOUVELLE_PARTIE && !nouvelle_partie(e, cs)) return arreter_partie(cs);
 
-    while (tour_de_jeu(e, c)) {
+    while (jouer_un_echange(e, cs)) {
     }
-    return arreter_partie(c);
+    return arreter_partie(cs);
 }

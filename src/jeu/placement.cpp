@@ -2,7 +2,7 @@
 #include "jeu/jeu.h"
 
 #include "commun/textes.h"
-#include "sauvegarde/sauvegarde.h"
+#include "jeu/ecrans.h"
 
 #include <algorithm>
 #include <ostream>
@@ -31,23 +31,6 @@ bool dans_les_bornes(int ligne, int colonne) { return ligne >= 0 && ligne < COTE
 
 }  // namespace
 
-coordonnees lire_coordonnees(console& c, bool arret_permis) {
-    coordonnees lu{saisie::hors_grille, 0, 0};
-    ecrire(c, textes::ENTREZ_X);
-    const lecture x = lire_entier(c, lu.x);
-    if (x == lecture::fin) return {saisie::fin, 0, 0};
-    ecrire(c, textes::ENTREZ_Y);
-    const lecture y = lire_entier(c, lu.y);
-    if (y == lecture::fin) return {saisie::fin, 0, 0};
-    // La valeur d'arrêt passe avant toute vérification de la case.
-    if (arret_permis && ((x == lecture::valeur && lu.x == ARRET) || (y == lecture::valeur && lu.y == ARRET))) {
-        lu.etat = saisie::arret;
-    } else if (x == lecture::valeur && y == lecture::valeur && dans_la_grille(lu.x, lu.y)) {
-        lu.etat = saisie::valide;
-    }
-    return lu;
-}
-
 bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui) {
     grille& flotte = qui == joueur::j1 ? e.grille_j1 : e.grille_j2;
     for (const navire& n : FLOTTE) {
@@ -61,25 +44,19 @@ bool placer_flotte_joueur(etat_partie& e, console& c, joueur qui) {
             // Rien ne lie les cases d'un navire : une case déjà prise change de lettre.
             flotte[indice_case(lu.x, lu.y)] = n.lettre;
             effacer_ecran(c);
-            afficher_grille(c.sortie, flotte);
+            montrer_grille(c, flotte);
         }
     }
-    // La flotte du joueur 2 est la dernière : la nouvelle partie s'enregistre alors entière.
-    if (qui == joueur::j2) signaler_enregistrement(c, enregistrer_partie(e));
-    pause_console(c);
-    effacer_ecran(c);
     return true;
 }
-
-int tirer(std::mt19937& generateur, int n) { return static_cast<int>(generateur() % static_cast<unsigned>(n)); }
 
 int tirer_flotte_pc(grille& g, std::mt19937& generateur) {
     for (int essais = 1;; ++essais) {
         remplir_grille(g);
         for (const navire& n : FLOTTE) {
-            const int ligne = tirer(generateur, COTE);
-            const int colonne = tirer(generateur, COTE);
-            const int direction = tirer(generateur, 4);
+            const int ligne = tirer_entier(generateur, COTE);
+            const int colonne = tirer_entier(generateur, COTE);
+            const int direction = tirer_entier(generateur, 4);
             // Une case hors de la grille, ou hors de la ligne pour un navire horizontal,
             // n'est pas écrite : l'essai ne peut plus être accepté.
             for (int i = 0; i < n.cases; ++i) {
@@ -96,9 +73,6 @@ void placer_flotte_pc(etat_partie& e, console& c) {
     tirer_flotte_pc(e.grille_j2, e.generateur);
     effacer_ecran(c);
     ecrire(c, textes::GRILLE_DU_PC_PLACEE);
-    afficher_grille(c.sortie, e.grille_j2);
+    montrer_grille(c, e.grille_j2);
     attendre_touche(c);
-    signaler_enregistrement(c, enregistrer_partie(e));
-    pause_console(c);
-    effacer_ecran(c);
 }

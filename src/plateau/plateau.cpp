@@ -1,7 +1,6 @@
 #include "plateau/plateau.h"
 
 #include <ostream>
-#include <string>
 
 void remplir_grille(grille& g) { g.fill(EAU); }
 
@@ -14,10 +13,4 @@ void afficher_grille(std::ostream& sortie, const grille& g) {
         sortie << '\n';
     }
     sortie << '\n';
-}
-
-void bandeau(std::ostream& sortie, std::string_view ligne) {
-    const std::string regle = std::string(23, ' ') + std::string(73, '_');
-    const std::string blanc(81, ' ');
-    sortie << "\n\n\n\n\n\n" << regle << blanc << '\n' << ligne << blanc << '\n' << regle << "\n\n";
 }

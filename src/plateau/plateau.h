@@ -1,9 +1,8 @@
-// Les grilles de 8 × 8 cases, leur affichage et le bandeau encadré.
+// Les grilles de 8 × 8 cases et leur affichage.
 #pragma once
 
 #include <array>
 #include <iosfwd>
-#include <string_view>
 
 inline constexpr int COTE = 8;
 inline constexpr int CASES = COTE * COTE;
@@ -21,5 +20,3 @@ inline constexpr int indice_case(int x, int y) { return (x - 1) * COTE + (y - 1)
 
 void remplir_grille(grille& g);
 void afficher_grille(std::ostream& sortie, const grille& g);
-// Encadre une ligne de message qui finit déjà par un saut de ligne.
-void bandeau(std::ostream& sortie, std::string_view ligne);

@@ -1,6 +1,6 @@
 // Les six fichiers de sauvegarde, dans le dossier courant : relire une partie enregistrée
-// tout ou rien, écrire un moment de sauvegarde. Rien n'est montré aux joueurs ici : le
-// jeu dit lui-même ce que rend un enregistrement (jeu/reprise.cpp).
+// tout ou rien, écrire un moment de sauvegarde et dire ce qu'il a rendu (signalement.cpp).
+// Le pilote du jeu est seul à enregistrer ; la reprise montre elle-même ce qu'elle relit.
 //
 // Un moment de sauvegarde (la fin d'un échange, ou une nouvelle partie une fois placée)
 // écrit toujours les six fichiers, sous le verrou exclusif du dossier, et passe par un
@@ -45,6 +45,10 @@ struct compte_rendu {
 // l'une sous les tirs de l'autre.
 compte_rendu enregistrer_partie(const etat_partie& e);
 
+struct console;
+// Une ligne sur la sortie d'erreur par fichier manqué, puis celle de l'abandon s'il y a lieu.
+void signaler_enregistrement(console& c, const compte_rendu& rendu);
+
 // Un nom qui n'est pas un fichier ordinaire (dossier, tube nommé, périphérique) compte comme absent.
 // Lit 64 cases, chacune suivie de blancs à sauter ; faux si le fichier manque ou en a moins.
 bool lire_grille(grille& g, const char* nom);
@@ -52,7 +56,8 @@ bool lire_grille(grille& g, const char* nom);
 // manque, est vide ou tient un nombre hors des entiers signés de 32 bits.
 bool lire_score(const char* nom, int& score);
 
-// Les quatre grilles et les deux scores relus dans lu, sous le verrou partagé du dossier
-// (exclusif le temps de finir un journal entier, dont les contenus sont alors ceux lus) ;
-// faux si l'un des six fichiers manque ou est incomplet (lu est alors à jeter).
+// Relit dans lu les quatre grilles et les deux scores : les six fichiers, ou les contenus
+// d'un journal entier laissé là, que la relecture finit d'abord. Sous le verrou partagé du
+// dossier (exclusif le temps de finir le journal) ; faux si l'un des six manque ou est
+// incomplet (lu est alors à jeter).
 bool lire_sauvegarde(etat_partie& lu);

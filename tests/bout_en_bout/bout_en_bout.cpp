@@ -103,7 +103,7 @@ TEST(FinDEntree, ArretPropreQuelQueSoitLePointDeCoupure) {
         const resultat r = lancer_jeu(dossier, PARTIE_COURTE.substr(0, taille));
         SCOPED_TRACE("entrée coupée après " + std::to_string(taille) + " octets");
         ASSERT_EQ(0, r.code);
-        const std::string fin = sortie_sur_la_cible("\n        PARTIE STOPPEE\n");
+        const std::string fin = sortie_sur_la_cible(attendu::STOPPEE);
         ASSERT_GE(r.sortie.size(), fin.size());
         EXPECT_EQ(fin, r.sortie.substr(r.sortie.size() - fin.size()));
         EXPECT_EQ(1U, occurrences(r.sortie, "PARTIE STOPPEE"));
@@ -172,9 +172,8 @@ TEST(ContreLePc, FlotteEtTirsDuPcRedonnesParLaGraineDeLHeure) {
     EXPECT_EQ(flotte_j1, lire_fichier(dossier / "grille_j1.txt"));
     const std::string flotte_pc = lire_fichier(dossier / "grille_j2.txt");
     EXPECT_NE(std::string::npos,
-              lisible(r.sortie).find(sortie_sur_la_cible("<EFFACER>\n                    Grille du PC\n\n" +
-                                                         affichage(flotte_pc) +
-                                                         "Appuyez sur une touche pour continuer...\n<EFFACER>")));
+              lisible(r.sortie).find(sortie_sur_la_cible("<EFFACER>" + attendu::GRILLE_DU_PC_PLACEE + affichage(flotte_pc) +
+                                                         attendu::PAUSE + "<EFFACER>")));
     bool trouvee = false;
     for (std::time_t graine = avant; graine <= apres && !trouvee; ++graine) {
         std::mt19937 generateur(static_cast<std::mt19937::result_type>(graine));

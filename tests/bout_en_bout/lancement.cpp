@@ -1,5 +1,7 @@
 #include "lancement.h"
 
+#include "attendus.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -110,7 +112,7 @@ std::string erreurs_sur_la_cible(const std::string& attendu) {
     // Le cas où l'écriture échoue met un dossier à la place du fichier temporaire. POSIX
     // répond EISDIR (« Is a directory ») ; Windows refuse d'ouvrir un dossier comme un
     // fichier par un accès refusé, dont la bibliothèque C fait EACCES (« Permission denied »).
-    const std::string prefixe = "bataille-navale: impossible d'enregistrer ";
+    const std::string& prefixe = attendu::PREFIXE_ECHEC;
     const std::string cause_posix = " : Is a directory";
     const std::string cause_windows = " : Permission denied";
     std::string converti;
@@ -218,7 +220,7 @@ std::string lisible(std::string texte) {
 }
 
 ::testing::AssertionResult finit_par_l_arret(const std::string& sortie) {
-    const std::string fin = "\n        PARTIE STOPPEE\n";
+    const std::string& fin = attendu::STOPPEE;
     if (sortie.size() >= fin.size() && sortie.compare(sortie.size() - fin.size(), fin.size(), fin) == 0) {
         return ::testing::AssertionSuccess();
     }
@@ -226,12 +228,4 @@ std::string lisible(std::string texte) {
                                          << visible(sortie.substr(sortie.size() < 80 ? 0 : sortie.size() - 80));
 }
 
-std::string affichage(const std::string& cases) {
-    std::string texte = "                        1       2       3       4       5       6       7       8\n";
-    for (int x = 0; x < 8; ++x) {
-        texte += "\t\t" + std::to_string(x + 1);
-        for (int y = 0; y < 8; ++y) texte += std::string("\t") + cases[static_cast<std::size_t>(x * 8 + y)];
-        texte += "\n";
-    }
-    return texte + "\n";
-}
+std::string affichage(const std::string& cases) { return attendu::grille_a_l_ecran(cases, !cible_windows()); }

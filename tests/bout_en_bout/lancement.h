@@ -62,7 +62,7 @@ std::string lisible(std::string texte);
 // Vrai si la sortie se termine par l'arrêt du jeu, « PARTIE STOPPEE » sur sa ligne.
 ::testing::AssertionResult finit_par_l_arret(const std::string& sortie);
 
-// L'affichage d'une grille de 64 lettres, tel que le jeu doit l'écrire.
+// L'affichage d'une grille de 64 lettres, tel que le jeu doit l'écrire sur la cible.
 std::string affichage(const std::string& cases);
 
 // Compare deux textes et, s'ils diffèrent, montre la première ligne différente avec son contexte.

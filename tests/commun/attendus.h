@@ -23,20 +23,66 @@ inline const std::string X = "        Entrez x (entre 1 et 8) : ";
 inline const std::string Y = "        Entrez y (entre 1 et 8) : ";
 inline const std::string TOUCHE = "        Touch\xC3\xA9 !!\n";
 inline const std::string EAU = "Dans l'eau !!\n";
+inline const std::string HORS_GRILLE = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
+inline const std::string DEJA_TIRE = "\n        TIR DEJA EFFECTUE. CHOISIR D'AUTRES COORDONNEES.\n";
+inline const std::string TIR_DU_PC = "\n        Le PC a r\xC3\xA9" "alis\xC3\xA9 son tir\n";
+inline const std::string GRILLE_DU_PC_PLACEE = "\n                    Grille du PC\n\n";
+inline const std::string SAUVEGARDE_INCOMPLETE =
+    "\n\n            SAUVEGARDE ABSENTE OU INCOMPLETE. NOUVELLE PARTIE.\n";
+inline std::string tir_joueur(const std::string& pseudo) { return "\n        Tir JOUEUR " + pseudo + "\n"; }
+inline std::string invite_navire(const std::string& navire) {
+    return "\n        Entrez les coordonn\xC3\xA9" "es x et y du " + navire + " : \n";
+}
 
-// Le bandeau du titre, ligne à ligne, puis les auteurs et l'effacement qui suit l'attente d'une touche.
-inline const std::string BANDEAU_TITRE =
+// L'écran des règles, jusqu'à l'invite du joueur 1 comprise.
+inline const std::string REGLES =
+    "       Pr\xC3\xAAt pour la bataille !!\n\n"
+    "       1. Vous avez trois b\xC3\xA2timents : un Torpilleur (2 cases), un Croiseur (3 cases) et un "
+    "Porte-avions (4 cases)\n"
+    "       2. La grille a une dimension de 8x8; x correspond \xC3\xA0 l'axe vertical et y \xC3\xA0 "
+    "l'axe horizontal\n"
+    "       3. Les coordonn\xC3\xA9" "es x et y sont des entiers compris entre 1 et 8\n"
+    "       4. Pour stopper la partie en cours de jeu, le joueur J1 doit entrer un 99 comme une des "
+    "coordonn\xC3\xA9" "es de tir";
+inline std::string a_toi_de_jouer(const std::string& pseudo) { return "\n\n   A toi de jouer " + pseudo + "\n"; }
+
+// Sur la sortie d'erreur : un fichier manqué, puis l'abandon d'un moment de sauvegarde.
+inline const std::string PREFIXE_ECHEC = "bataille-navale: impossible d'enregistrer ";
+inline std::string ligne_d_echec(const std::string& nom, const std::string& raison) {
+    return PREFIXE_ECHEC + nom + " : " + raison + "\n";
+}
+inline const std::string ABANDON = "bataille-navale: \xC3\xA9" "change non enregistr\xC3\xA9, la sauvegarde reste celle de "
+                                   "l'\xC3\xA9" "change pr\xC3\xA9" "c\xC3\xA9" "dent\n";
+
+// Le cadre d'un bandeau, au-dessus et au-dessous de sa ligne de message.
+inline const std::string HAUT_DU_BANDEAU =
     "\n\n\n\n\n\n"
     "                       _________________________________________________________________________"
-    "                                                                                 \n"
-    "                                           BIENVENUE SUR LE CHAMP DE BATAILLE                    \n"
+    "                                                                                 \n";
+inline const std::string BAS_DU_BANDEAU =
     "                                                                                 \n"
     "                       _________________________________________________________________________\n\n";
+// Le bandeau du titre, ligne à ligne, puis les auteurs et l'effacement qui suit l'attente d'une touche.
+inline const std::string BANDEAU_TITRE =
+    HAUT_DU_BANDEAU + "                                           BIENVENUE SUR LE CHAMP DE BATAILLE                    \n" +
+    BAS_DU_BANDEAU;
+// Les trois lignes de victoire, qui ne diffèrent que par leurs espaces.
+inline std::string bravo_j1(const std::string& pseudo) {
+    return std::string(45, ' ') + "BRAVO " + pseudo + " TU AS GAGNE !!" + std::string(20, ' ') + "\n";
+}
+inline std::string bravo_j2(const std::string& pseudo) {
+    return std::string(48, ' ') + "BRAVO " + pseudo + " TU AS GAGNE !!" + std::string(20, ' ') + "\n";
+}
+inline std::string victoire_pc(const std::string& pseudo) {
+    return std::string(44, ' ') + "H\xC3\x89LAS " + pseudo + " LA MACHINE VOUS A BATTU !" + std::string(20, ' ') + "\n";
+}
+inline std::string bandeau(const std::string& ligne) { return HAUT_DU_BANDEAU + ligne + BAS_DU_BANDEAU; }
 inline const std::string ECRAN_TITRE = BANDEAU_TITRE +
     "                                                                      R\xC3\xA9" "alisation de Oltrane et Pemsik\n\n\n\n\n\n\n\n\n\n" +
     EFFACER;
 
-// Une grille toute d'eau, telle qu'afficher_grille l'écrit.
+// L'en-tête d'une grille à l'écran, puis une grille toute d'eau.
+inline const std::string ENTETE_GRILLE = "                        1       2       3       4       5       6       7       8\n";
 inline const std::string GRILLE_D_EAU =
     "                        1       2       3       4       5       6       7       8\n"
     "\t\t1\t-\t-\t-\t-\t-\t-\t-\t-\n"
@@ -49,6 +95,21 @@ inline const std::string GRILLE_D_EAU =
     "\t\t8\t-\t-\t-\t-\t-\t-\t-\t-\n"
     "\n";
 
+// Une grille de 64 lettres à l'écran : sa ligne x est « \t\tx » puis ses huit cases, chacune
+// après une tabulation.
+inline std::string grille_a_l_ecran(const std::string& cases, bool = true) {
+    std::string texte = ENTETE_GRILLE;
+    for (std::size_t x = 0; x < 8; ++x) {
+        texte += "\t\t" + std::to_string(x + 1);
+        for (std::size_t y = 0; y < 8; ++y) {
+            texte += '\t';
+            texte += cases[x * 8 + y];
+        }
+        texte += '\n';
+    }
+    return texte + '\n';
+}
+
 // Les points d'un coup au but sur une case de la lettre donnée, pour un score avant le coup :
 // 1 pour un Torpilleur, 10 pour un Croiseur, 100 pour un Porte-avions tant que le score
 // ne dépasse pas 99, rien pour le reste.
@@ -59,6 +120,11 @@ inline long long points(char lettre, long long score) {
         case 'P': return score <= 99 ? 100 : 0;
         default: return 0;
     }
+}
+
+// Vrai si texte finit par fin.
+inline bool finit_par(const std::string& texte, const std::string& fin) {
+    return texte.size() >= fin.size() && texte.compare(texte.size() - fin.size(), fin.size(), fin) == 0;
 }
 
 // Combien de fois motif apparaît dans texte (chevauchements compris).

@@ -49,11 +49,7 @@ void ecrire_dans(const fs::path& chemin, const std::string& contenu) {
     fichier << contenu;
 }
 
-std::string affichage(const grille& g) {
-    std::ostringstream sortie;
-    afficher_grille(sortie, g);
-    return sortie.str();
-}
+std::string affichage(const grille& g) { return attendu::grille_a_l_ecran(texte_de(g)); }
 
 std::string texte_de(const grille& g) { return {g.begin(), g.end()}; }
 

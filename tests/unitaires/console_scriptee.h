@@ -21,6 +21,8 @@ struct console_scriptee {
     std::ostringstream sortie;
     std::ostringstream erreurs;
     console c;
+    // Un seul clavier : la même console pour les deux joueurs.
+    consoles les_deux{c, c};
 
     explicit console_scriptee(const std::string& texte = "");
     // Ce qui reste à lire dans l'entrée.
@@ -69,7 +71,7 @@ inline std::string nom_de_saisie_refusee(const ::testing::TestParamInfo<saisie_r
     return std::string(std::get<0>(info.param) == joueur::j1 ? "j1_" : "j2_") + std::get<1>(info.param).nom;
 }
 
-// Ce qu'afficher_grille écrit pour g, et les 64 lettres de g.
+// L'écran attendu de g, écrit par les tests (attendus.h), et les 64 lettres de g.
 std::string affichage(const grille& g);
 std::string texte_de(const grille& g);
 

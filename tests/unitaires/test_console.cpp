@@ -163,13 +163,4 @@ TEST(OperationsHorsTerminal, EffacerPauserAttendreSansRienLire) {
     EXPECT_EQ(" reste\n", s.reste());
 }
 
-TEST(Tirage, ModuloDuGenerateurDansLOrdre) {
-    std::mt19937 generateur(42);
-    std::mt19937 temoin(42);
-    for (int i = 0; i < 100; ++i) {
-        const int n = i % 2 == 0 ? 8 : 4;
-        EXPECT_EQ(static_cast<int>(temoin() % static_cast<unsigned>(n)), tirer(generateur, n));
-    }
-}
-
 }  // namespace

@@ -104,11 +104,8 @@ TEST_P(EchecDUnMoment, ChaqueLigneEstVraieEtLaRepriseMontreLaNouvellePartie) {
     }
 }
 
-const std::string ABANDON = "bataille-navale: \xC3\xA9" "change non enregistr\xC3\xA9, la sauvegarde reste celle de "
-                            "l'\xC3\xA9" "change pr\xC3\xA9" "c\xC3\xA9" "dent\n";
-std::string ligne_d_echec(const char* nom, const char* raison) {
-    return std::string("bataille-navale: impossible d'enregistrer ") + nom + " : " + raison + "\n";
-}
+using attendu::ABANDON;
+using attendu::ligne_d_echec;
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, EchecDUnMoment,

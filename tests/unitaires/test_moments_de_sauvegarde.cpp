@@ -51,21 +51,29 @@ struct console_observee {
     std::ostream sortie{&tampon};
     std::ostringstream erreurs;
     console c{entree, sortie, erreurs};
+    consoles les_deux{c, c};
 };
+
+// La dernière pause relevée.
+std::size_t derniere_pause(const std::vector<sortie_observee::releve>& r) {
+    std::size_t pause = r.size();
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (r[i].quoi == "pause") pause = i;
+    }
+    return pause;
+}
 
 const std::string PLACEMENT = "1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n";
 
 // La flotte du joueur 2 placée, la nouvelle partie est enregistrée avant la pause qui suit :
 // un arrêt pendant cette pause ne perd pas la partie placée.
 TEST_F(OrdreDesEnregistrements, LaNouvellePartieEstEnregistreeAvantLaPauseQuiSuitLaDerniereFlotte) {
-    console_observee o(FICHIER_GRILLE_J2, PLACEMENT);
+    console_observee o(FICHIER_GRILLE_J2, PLACEMENT + PLACEMENT);
     etat_partie e = etat_de_depart();
     e.mode_de_jeu = MODE_DEUX_JOUEURS;
-    ASSERT_TRUE(placer_flotte_joueur(e, o.c, joueur::j2));
+    ASSERT_TRUE(nouvelle_partie(e, o.les_deux));
     const std::string flotte = texte_de(e.grille_j2);
-    ASSERT_FALSE(o.tampon.releves.empty());
-    std::size_t pause = 0;
-    while (pause < o.tampon.releves.size() && o.tampon.releves[pause].quoi != "pause") ++pause;
+    const std::size_t pause = derniere_pause(o.tampon.releves);
     ASSERT_LT(pause, o.tampon.releves.size());
     EXPECT_EQ(flotte, o.tampon.releves[pause].fichier) << "la pause passe avant l'enregistrement";
     // Et jamais avant la dernière case : chaque grille montrée précède l'enregistrement.
@@ -76,13 +84,12 @@ TEST_F(OrdreDesEnregistrements, LaNouvellePartieEstEnregistreeAvantLaPauseQuiSui
 // pendant cette attente laisse l'ancienne sauvegarde ; la pause qui suit voit la nouvelle.
 TEST_F(OrdreDesEnregistrements, LaFlotteDuPcEstEnregistreeApresLAttenteMuette) {
     ecrire_dans(FICHIER_GRILLE_J2, "ancienne flotte");
-    console_observee o(FICHIER_GRILLE_J2);
+    console_observee o(FICHIER_GRILLE_J2, PLACEMENT);
     etat_partie e = etat_de_depart();
     e.mode_de_jeu = MODE_CONTRE_PC;
-    placer_flotte_pc(e, o.c);
+    ASSERT_TRUE(nouvelle_partie(e, o.les_deux));
     const std::vector<sortie_observee::releve>& r = o.tampon.releves;
-    std::size_t pause = 0;
-    while (pause < r.size() && r[pause].quoi != "pause") ++pause;
+    const std::size_t pause = derniere_pause(r);
     ASSERT_LT(pause, r.size());
     ASSERT_GE(pause, 2U);
     // Le vidage de l'attente muette, puis celui de la pause, puis la pause.
@@ -97,7 +104,7 @@ TEST_F(OrdreDesEnregistrements, LesTroisEffacementsDUnEchangeSuiventSonEnregistr
     console_observee o(FICHIER_TIRS_J1, "1 1\n2 2\n");
     etat_partie e = etat_de_depart();
     e.mode_de_jeu = MODE_DEUX_JOUEURS;
-    ASSERT_TRUE(tour_de_jeu(e, o.c));
+    ASSERT_TRUE(jouer_un_echange(e, o.les_deux));
     std::vector<sortie_observee::releve> r;
     for (const sortie_observee::releve& x : o.tampon.releves) {
         if (x.quoi == "effacement") r.push_back(x);

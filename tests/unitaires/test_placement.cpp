@@ -22,12 +22,10 @@ protected:
 
 using attendu::X;
 using attendu::Y;
-const std::string HORS = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
-std::string invite(const std::string& navire) {
-    return "\n        Entrez les coordonn\xC3\xA9" "es x et y du " + navire + " : \n";
-}
+const std::string& HORS = attendu::HORS_GRILLE;
+using attendu::invite_navire;
 
-TEST_F(Placement, NeufCasesTapeesLaGrilleRedessineeApresChacuneEtLaPartieEnregistree) {
+TEST_F(Placement, NeufCasesTapeesLaGrilleRedessineeApresChacuneSansRienEnregistrer) {
     // Le Torpilleur aux deux coins, le Croiseur d'un bloc, le Porte-avions en colonne.
     console_scriptee s("1 1\n8 8\n2 1\n2 2 2 3\n5 5\n6 5\n7 5\n4 5\n");
     ASSERT_TRUE(placer_flotte_joueur(e, s.c, joueur::j2));
@@ -38,31 +36,24 @@ TEST_F(Placement, NeufCasesTapeesLaGrilleRedessineeApresChacuneEtLaPartieEnregis
     const int cases[][2] = {{1, 1}, {8, 8}, {2, 1}, {2, 2}, {2, 3}, {5, 5}, {6, 5}, {7, 5}, {4, 5}};
     const char lettres[] = "TTCCCPPPP";
     for (int i = 0; i < 9; ++i) {
-        if (i == 0 || i == 2 || i == 5) attendu += invite(navires[i == 0 ? 0 : i == 2 ? 1 : 2]);
+        if (i == 0 || i == 2 || i == 5) attendu += invite_navire(navires[i == 0 ? 0 : i == 2 ? 1 : 2]);
         attendu += X + Y + EFFACER;
         attendu_grille[(cases[i][0] - 1) * 8 + cases[i][1] - 1] = lettres[i];
         grille g;
         std::copy(attendu_grille.begin(), attendu_grille.end(), g.begin());
         attendu += affichage(g);
     }
-    attendu += PAUSE + EFFACER;
+    // La pause qui suit la dernière grille, et l'enregistrement avant elle, sont du pilote.
     EXPECT_EQ(attendu, s.sortie.str());
     EXPECT_EQ(attendu_grille, texte_de(e.grille_j2));
     EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j1));
-    // La flotte du joueur 2 est la dernière : les six fichiers s'écrivent ensemble.
-    EXPECT_EQ(attendu_grille, lire("grille_j2.txt"));
-    EXPECT_EQ(std::string(64, '-'), lire("grille_j1.txt"));
-    EXPECT_EQ(std::string(64, '-'), lire("grille_j1_tirs.txt"));
-    EXPECT_EQ(std::string(64, '-'), lire("grille_j2_tirs.txt"));
-    EXPECT_EQ("0", lire("tc1.txt"));
-    EXPECT_EQ("0", lire("tc2.txt"));
+    EXPECT_TRUE(fs::is_empty("."));
 }
 
 TEST_F(Placement, UneCaseDejaPriseChangeDeLettre) {
     console_scriptee s("1 1\n1 2\n1 2\n1 3\n1 4\n8 1\n8 2\n8 3\n8 4\n");
     ASSERT_TRUE(placer_flotte_joueur(e, s.c, joueur::j1));
     EXPECT_EQ("TCCC----" + std::string(48, '-') + "PPPP----", texte_de(e.grille_j1));
-    // La flotte du joueur 1 n'est pas la dernière : rien n'est encore écrit.
     EXPECT_TRUE(fs::is_empty("."));
 }
 
@@ -72,7 +63,7 @@ TEST_F(Placement, CoordonneesHorsGrilleRefuseesSansRienEcrire) {
     ASSERT_TRUE(placer_flotte_joueur(e, s.c, joueur::j1));
     const std::string sortie = s.sortie.str();
     const std::string refus = X + Y + HORS;
-    EXPECT_EQ(0U, sortie.find(invite("Torpilleur") + refus + refus + refus + refus + refus + X + Y + EFFACER));
+    EXPECT_EQ(0U, sortie.find(invite_navire("Torpilleur") + refus + refus + refus + refus + refus + X + Y + EFFACER));
     EXPECT_EQ("TT------CCC-----PPPP" + std::string(44, '-'), texte_de(e.grille_j1));
 }
 
@@ -90,19 +81,14 @@ TEST_P(PlacementRefuse, LaMemeCaseEstRedemandeeSansRienEcrire) {
     const std::string flotte = "TT------CCC-----PPPP" + std::string(44, '-');
     const bool j1 = qui == joueur::j1;
     EXPECT_EQ(flotte, texte_de(j1 ? e.grille_j1 : e.grille_j2));
-    // Seule la dernière flotte placée enregistre la partie, entière.
-    if (j1) {
-        EXPECT_FALSE(fs::exists("grille_j1.txt"));
-    } else {
-        EXPECT_EQ(flotte, lire("grille_j2.txt"));
-    }
+    EXPECT_TRUE(fs::is_empty("."));
     EXPECT_EQ(std::string(64, '-'), texte_de(j1 ? e.grille_j2 : e.grille_j1));
 
     grille premiere;
     premiere.fill('-');
     premiere[0] = 'T';
     const std::string sortie = s.sortie.str();
-    EXPECT_EQ(0U, sortie.find(invite("Torpilleur") + X + Y + EFFACER + affichage(premiere) + X + Y + HORS + X + Y +
+    EXPECT_EQ(0U, sortie.find(invite_navire("Torpilleur") + X + Y + EFFACER + affichage(premiere) + X + Y + HORS + X + Y +
                               EFFACER))
         << sortie;
     EXPECT_EQ(1U, occurrences(sortie, HORS));
@@ -172,18 +158,15 @@ TEST(FlottePc, LesTiragesSuiventLOrdreLigneColonneDirection) {
     }
 }
 
-TEST_F(Placement, LaFlotteDuPcEstMontreeUneFoisPuisLaPartieEnregistree) {
+TEST_F(Placement, LaFlotteDuPcEstMontreeUneFoisSansRienEnregistrer) {
     console_scriptee s;
     e.generateur.seed(99);
     placer_flotte_pc(e, s.c);
     EXPECT_TRUE(flotte_valide(e.grille_j2));
-    EXPECT_EQ(EFFACER + "\n                    Grille du PC\n\n" + affichage(e.grille_j2) + PAUSE + EFFACER,
-              s.sortie.str());
-    EXPECT_EQ(texte_de(e.grille_j2), lire("grille_j2.txt"));
+    EXPECT_EQ(EFFACER + attendu::GRILLE_DU_PC_PLACEE + affichage(e.grille_j2), s.sortie.str());
     EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j1_tirs));
     EXPECT_EQ(std::string(64, '-'), texte_de(e.grille_j2_tirs));
-    EXPECT_EQ(std::string(64, '-'), lire("grille_j1_tirs.txt"));
-    EXPECT_EQ("0", lire("tc2.txt"));
+    EXPECT_TRUE(fs::is_empty("."));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "console_scriptee.h"
 
-#include "commun/textes.h"
 #include "plateau/plateau.h"
 
 #include <sstream>
@@ -28,21 +27,6 @@ TEST(AfficherGrille, LaCaseXYEstALaLigneXColonneYEtToutesLesLettresPassent) {
     EXPECT_NE(std::string::npos, texte.find("\t\t1\t-\t-\t-\t-\t-\t-\t-\tT\n"));
     EXPECT_NE(std::string::npos, texte.find("\t\t8\tO\t-\t-\t-\t-\t-\t-\t-\n"));
     EXPECT_NE(std::string::npos, texte.find("\t\t3\t-\tz\t-\t-\t-\t-\t-\t-\n"));
-}
-
-TEST(Bandeau, CadreAutourDuTitre) {
-    std::ostringstream sortie;
-    bandeau(sortie, composer(console_scriptee().c, textes::TITRE));
-    EXPECT_EQ(attendu::BANDEAU_TITRE, sortie.str());
-}
-
-TEST(Bandeau, LesLignesDeVictoireNeDifferentQueParLeursEspaces) {
-    EXPECT_EQ("                                             BRAVO Ana TU AS GAGNE !!                    \n",
-              composer(console_scriptee().c, textes::BRAVO_J1, "Ana"));
-    EXPECT_EQ("                                                BRAVO Bea TU AS GAGNE !!                    \n",
-              composer(console_scriptee().c, textes::BRAVO_J2, "Bea"));
-    EXPECT_EQ("                                            H\xC3\x89LAS Ana LA MACHINE VOUS A BATTU !                    \n",
-              composer(console_scriptee().c, textes::VICTOIRE_PC, "Ana"));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
 TEST_F(Reprise, MontreLesDeuxFlottesLesTirsEtLesScores) {
     console_scriptee s;
     e.mode_de_jeu = MODE_DEUX_JOUEURS;
-    ASSERT_TRUE(reprendre_partie(e, s.c));
+    ASSERT_TRUE(reprendre_partie(e, s.les_deux));
     EXPECT_EQ(FLOTTE, texte_de(e.grille_j1));
     EXPECT_EQ(std::string(60, '-') + "PPPP", texte_de(e.grille_j2));
     EXPECT_EQ(115, e.tc1);
@@ -48,7 +48,7 @@ TEST_F(Reprise, MontreLesDeuxFlottesLesTirsEtLesScores) {
 TEST_F(Reprise, ContreLePcLaGrilleDuJoueur2EstCelleDuPc) {
     console_scriptee s;
     e.mode_de_jeu = MODE_CONTRE_PC;
-    ASSERT_TRUE(reprendre_partie(e, s.c));
+    ASSERT_TRUE(reprendre_partie(e, s.les_deux));
     EXPECT_NE(std::string::npos, s.sortie.str().find(EFFACER + "\n\tGrille du PC\n" + affichage(e.grille_j2)));
     EXPECT_EQ(std::string::npos, s.sortie.str().find("Bea"));
 }
@@ -69,8 +69,8 @@ TEST_F(Reprise, SauvegardeIncompleteRienNEstPris) {
         }
         console_scriptee s;
         const etat_partie avant = e;
-        EXPECT_FALSE(reprendre_partie(e, s.c));
-        EXPECT_EQ("\n\n            SAUVEGARDE ABSENTE OU INCOMPLETE. NOUVELLE PARTIE.\n" + PAUSE, s.sortie.str());
+        EXPECT_FALSE(reprendre_partie(e, s.les_deux));
+        EXPECT_EQ(attendu::SAUVEGARDE_INCOMPLETE + PAUSE, s.sortie.str());
         EXPECT_EQ(texte_de(avant.grille_j1), texte_de(e.grille_j1));
         EXPECT_EQ(texte_de(avant.grille_j2_tirs), texte_de(e.grille_j2_tirs));
         EXPECT_EQ(avant.tc1, e.tc1);

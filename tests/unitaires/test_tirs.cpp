@@ -3,6 +3,7 @@
 #include "jeu/jeu.h"
 
 #include <climits>
+#include <random>
 #include <cstdio>
 #include <string>
 
@@ -58,17 +59,12 @@ protected:
             (*g)[16] = (*g)[17] = (*g)[18] = (*g)[19] = 'P';
         }
     }
-    std::string bandeau_de(const std::string& ligne) {
-        std::ostringstream sortie;
-        bandeau(sortie, ligne);
-        return sortie.str();
-    }
     etat_partie e;
 };
 
 TEST_F(Tirs, Joueur1TouchePuisVoitSaGrilleAvecLaNouvelleMarque) {
     console_scriptee s;
-    traiter_tir(e, s.c, joueur::j1, 2, 3);
+    traiter_tir(e, s.les_deux, joueur::j1, 2, 3);
     grille apres = e.grille_j1_tirs;
     EXPECT_EQ('O', apres[19]);
     EXPECT_EQ(TOUCHE_TEXTE + PAUSE + affichage(apres) + PAUSE, s.sortie.str());
@@ -79,7 +75,7 @@ TEST_F(Tirs, Joueur1TouchePuisVoitSaGrilleAvecLaNouvelleMarque) {
 TEST_F(Tirs, Joueur2ToucheEtVoitSaGrilleAvantLaNouvelleMarque) {
     console_scriptee s;
     const grille avant = e.grille_j2_tirs;
-    traiter_tir(e, s.c, joueur::j2, 0, 0);
+    traiter_tir(e, s.les_deux, joueur::j2, 0, 0);
     EXPECT_EQ(TOUCHE_TEXTE + affichage(avant) + PAUSE, s.sortie.str());
     EXPECT_EQ('O', e.grille_j2_tirs[0]);
     EXPECT_EQ(1, e.tc2);
@@ -88,7 +84,7 @@ TEST_F(Tirs, Joueur2ToucheEtVoitSaGrilleAvantLaNouvelleMarque) {
 TEST_F(Tirs, DansLEauPourLesDeuxTireurs) {
     for (const joueur tireur : {joueur::j1, joueur::j2}) {
         console_scriptee s;
-        traiter_tir(e, s.c, tireur, 7, 7);
+        traiter_tir(e, s.les_deux, tireur, 7, 7);
         const grille& tirs = tireur == joueur::j1 ? e.grille_j1_tirs : e.grille_j2_tirs;
         EXPECT_EQ('X', tirs[63]);
         EXPECT_EQ(EAU_TEXTE + affichage(tirs) + PAUSE, s.sortie.str());
@@ -100,25 +96,25 @@ TEST_F(Tirs, DansLEauPourLesDeuxTireurs) {
 TEST_F(Tirs, CentPuisCroiseurDonne110SansVictoirePuisTorpilleurDonne111EtLeBandeau) {
     e.tc1 = 100;
     console_scriptee s;
-    traiter_tir(e, s.c, joueur::j1, 1, 0);
+    traiter_tir(e, s.les_deux, joueur::j1, 1, 0);
     EXPECT_EQ(110, e.tc1);
     EXPECT_EQ(std::string::npos, s.sortie.str().find("BRAVO"));
-    traiter_tir(e, s.c, joueur::j1, 0, 0);
+    traiter_tir(e, s.les_deux, joueur::j1, 0, 0);
     EXPECT_EQ(111, e.tc1);
-    const std::string ligne = std::string(45, ' ') + "BRAVO Ana TU AS GAGNE !!" + std::string(20, ' ') + "\n";
-    EXPECT_NE(std::string::npos, s.sortie.str().find(TOUCHE_TEXTE + PAUSE + bandeau_de(ligne) + PAUSE));
+    const std::string ligne = attendu::bravo_j1("Ana");
+    EXPECT_NE(std::string::npos, s.sortie.str().find(TOUCHE_TEXTE + PAUSE + attendu::bandeau(ligne) + PAUSE));
 }
 
 TEST_F(Tirs, TrenteDeuxPuisPorteAvionsDonne132EtUnPorteAvionsDePlusRienNAjoute) {
     e.tc2 = 32;
     e.mode_de_jeu = MODE_DEUX_JOUEURS;
     console_scriptee s;
-    traiter_tir(e, s.c, joueur::j2, 2, 0);
+    traiter_tir(e, s.les_deux, joueur::j2, 2, 0);
     EXPECT_EQ(132, e.tc2);
-    const std::string ligne = std::string(48, ' ') + "BRAVO Bea TU AS GAGNE !!" + std::string(20, ' ') + "\n";
-    EXPECT_NE(std::string::npos, s.sortie.str().find(PAUSE + bandeau_de(ligne) + PAUSE));
+    const std::string ligne = attendu::bravo_j2("Bea");
+    EXPECT_NE(std::string::npos, s.sortie.str().find(PAUSE + attendu::bandeau(ligne) + PAUSE));
     // Chaque coup au but qui laisse le score au-dessus de 110 remet le bandeau.
-    traiter_tir(e, s.c, joueur::j2, 2, 1);
+    traiter_tir(e, s.les_deux, joueur::j2, 2, 1);
     EXPECT_EQ(132, e.tc2);
     EXPECT_EQ(2U, occurrences(s.sortie.str(), "BRAVO"));
 }
@@ -127,19 +123,18 @@ TEST_F(Tirs, LePcGagneAvecLePseudoDuJoueur1) {
     e.tc2 = 111;
     e.mode_de_jeu = MODE_CONTRE_PC;
     console_scriptee s;
-    traiter_tir(e, s.c, joueur::j2, 0, 0);
+    traiter_tir(e, s.les_deux, joueur::j2, 0, 0);
     EXPECT_EQ(112, e.tc2);
-    const std::string ligne =
-        std::string(44, ' ') + "H\xC3\x89LAS Ana LA MACHINE VOUS A BATTU !" + std::string(20, ' ') + "\n";
+    const std::string ligne = attendu::victoire_pc("Ana");
     grille avant = e.grille_j2_tirs;
     avant[0] = '-';
-    EXPECT_EQ(TOUCHE_TEXTE + affichage(avant) + PAUSE + bandeau_de(ligne) + PAUSE, s.sortie.str());
+    EXPECT_EQ(TOUCHE_TEXTE + affichage(avant) + PAUSE + attendu::bandeau(ligne) + PAUSE, s.sortie.str());
 }
 
 TEST_F(Tirs, UnScoreChargeAuMaximumNeDebordePas) {
     e.tc1 = INT_MAX;
     console_scriptee s;
-    traiter_tir(e, s.c, joueur::j1, 1, 1);
+    traiter_tir(e, s.les_deux, joueur::j1, 1, 1);
     EXPECT_EQ(INT_MAX, e.tc1);
 }
 
@@ -150,11 +145,11 @@ TEST_F(Tirs, EchangeAvecRefusPuisEnregistrement) {
     e.grille_j2_tirs[0] = 'O';
     // J1 : (8,8) déjà tiré, (0,3) hors grille, puis (1,2). J2 : 99 hors grille, (1,1) déjà tiré, puis (2,2).
     console_scriptee s("8 8\n0 3\n1 2\n99 1\n1 1\n2 2\n");
-    ASSERT_TRUE(tour_de_jeu(e, s.c));
-    const std::string titre1 = EFFACER + "\n        Tir JOUEUR Ana\n";
-    const std::string titre2 = EFFACER + "\n        Tir JOUEUR Bea\n";
-    const std::string deja = "\n        TIR DEJA EFFECTUE. CHOISIR D'AUTRES COORDONNEES.\n";
-    const std::string hors = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
+    ASSERT_TRUE(jouer_un_echange(e, s.les_deux));
+    const std::string titre1 = EFFACER + attendu::tir_joueur("Ana");
+    const std::string titre2 = EFFACER + attendu::tir_joueur("Bea");
+    const std::string& deja = attendu::DEJA_TIRE;
+    const std::string& hors = attendu::HORS_GRILLE;
     grille tirs1 = e.grille_j1_tirs;
     grille tirs2_avant = e.grille_j2_tirs;
     tirs2_avant[9] = '-';
@@ -182,9 +177,9 @@ TEST_P(TirRefuse, LeTirEstRedemandeSansRienMarquer) {
     const std::string refus = refusee.texte;
     const std::string second = j1 ? refus + "1 2\n1 2\n" : "1 2\n" + refus + "1 2\n";
     console_scriptee s("1 1\n1 1\n" + second);
-    ASSERT_TRUE(tour_de_jeu(e, s.c));
+    ASSERT_TRUE(jouer_un_echange(e, s.les_deux));
     const std::size_t apres_le_premier = s.sortie.str().size();
-    ASSERT_TRUE(tour_de_jeu(e, s.c));
+    ASSERT_TRUE(jouer_un_echange(e, s.les_deux));
 
     const std::string marques = "OO" + std::string(62, '-');
     EXPECT_EQ(marques, texte_de(e.grille_j1_tirs));
@@ -193,8 +188,8 @@ TEST_P(TirRefuse, LeTirEstRedemandeSansRienMarquer) {
     EXPECT_EQ(2, e.tc2);
     EXPECT_EQ("\n", s.reste());
 
-    const std::string hors = "\n        COORDONNEES HORS GRILLE. CHOISIR DES ENTIERS ENTRE 1 ET 8.\n";
-    const std::string titre = EFFACER + "\n        Tir JOUEUR " + (j1 ? "Ana" : "Bea") + "\n";
+    const std::string& hors = attendu::HORS_GRILLE;
+    const std::string titre = EFFACER + attendu::tir_joueur(j1 ? "Ana" : "Bea");
     const std::string echange = s.sortie.str().substr(apres_le_premier);
     EXPECT_NE(std::string::npos, echange.find(titre + X + Y + hors + PAUSE + titre + X + Y + TOUCHE_TEXTE)) << echange;
     EXPECT_EQ(1U, occurrences(echange, hors)) << echange;
@@ -206,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Cas, TirRefuse, saisies_refusees_des_deux_joueurs(), no
 TEST_F(Tirs, LaValeurDArretDuJoueur1AvantToutEtRienNEstEcrit) {
     for (const char* entree : {"99 5\n", "5 99\n", "abc\n99\n", "0 99\n", "99 99\n"}) {
         console_scriptee s(entree);
-        EXPECT_FALSE(tour_de_jeu(e, s.c)) << entree;
-        EXPECT_EQ(EFFACER + "\n        Tir JOUEUR Ana\n" + X + Y, s.sortie.str()) << entree;
+        EXPECT_FALSE(jouer_un_echange(e, s.les_deux)) << entree;
+        EXPECT_EQ(EFFACER + attendu::tir_joueur("Ana") + X + Y, s.sortie.str()) << entree;
     }
     EXPECT_FALSE(fs::exists("tc1.txt"));
 }
@@ -215,7 +210,7 @@ TEST_F(Tirs, LaValeurDArretDuJoueur1AvantToutEtRienNEstEcrit) {
 TEST_F(Tirs, FinDeLEntreeAuTirDuJoueur2) {
     e.mode_de_jeu = MODE_DEUX_JOUEURS;
     console_scriptee s("5 5\n4");
-    EXPECT_FALSE(tour_de_jeu(e, s.c));
+    EXPECT_FALSE(jouer_un_echange(e, s.les_deux));
     EXPECT_FALSE(fs::exists("grille_j1_tirs.txt"));
 }
 
@@ -233,17 +228,26 @@ TEST_F(Tirs, LePcTireLignePuisColonneEtPeutRetirerAuMemeEndroit) {
         s.entree.clear();
         s.entree.str("8 8\n");
         s.sortie.str("");
-        ASSERT_TRUE(tour_de_jeu(e, s.c));
+        ASSERT_TRUE(jouer_un_echange(e, s.les_deux));
         const int ligne = static_cast<int>(temoin() % 8);
         const int colonne = static_cast<int>(temoin() % 8);
         EXPECT_EQ('O', e.grille_j2_tirs[ligne * 8 + colonne]);
-        EXPECT_NE(std::string::npos, s.sortie.str().find("\n        Le PC a r\xC3\xA9" "alis\xC3\xA9 son tir\n" + PAUSE +
-                                                         TOUCHE_TEXTE));
+        EXPECT_NE(std::string::npos, s.sortie.str().find(attendu::TIR_DU_PC + PAUSE + TOUCHE_TEXTE));
         attendu_tc2 += 1;
     }
     // Quarante tirs sur 64 cases : des cases sont touchées deux fois et comptent deux fois.
     EXPECT_EQ(attendu_tc2, e.tc2);
     EXPECT_LT(std::count(e.grille_j2_tirs.begin(), e.grille_j2_tirs.end(), 'O'), 40);
+}
+
+// Un tirage est le générateur réduit modulo n, un appel par tirage, dans l'ordre.
+TEST(Tirage, ModuloDuGenerateurDansLOrdre) {
+    std::mt19937 generateur(42);
+    std::mt19937 temoin(42);
+    for (int i = 0; i < 100; ++i) {
+        const int n = i % 2 == 0 ? 8 : 4;
+        EXPECT_EQ(static_cast<int>(temoin() % static_cast<unsigned>(n)), tirer_entier(generateur, n));
+    }
 }
 
 }  // namespace
