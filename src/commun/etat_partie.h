@@ -26,4 +26,8 @@ struct etat_partie {
     int tc1 = 0;                 // score du joueur 1
     int tc2 = 0;                 // score du joueur 2 ou du PC
     std::mt19937 generateur;     // la flotte et les tirs du PC ; main le sème une fois
+    bool pc_fort = false;        // le PC tire en raisonnant (--pc-fort) plutôt qu'au hasard
+    // Pour chaque coup au but du PC fort, le navire que son score lui a désigné ; jamais
+    // enregistré : une partie reprise le déduit de nouveau de la grille de tirs et du score.
+    grille navires_reconnus_pc = {};
 };

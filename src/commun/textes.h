@@ -69,4 +69,25 @@ inline constexpr const char PREFIXE_ECHEC_ENREGISTREMENT[] = "bataille-navale: i
 inline constexpr const char ECHANGE_NON_ENREGISTRE[] =
     "bataille-navale: échange non enregistré, la sauvegarde reste celle de l'échange précédent";
 
+// Les options de la ligne de commande : l'aide et la version sur la sortie standard.
+inline constexpr const char AIDE[] =
+    "Usage : bataille-navale [OPTION]\n"
+    "  --heberger [PORT]        héberge une partie à deux sur deux machines (port 7700 sans PORT)\n"
+    "  --rejoindre HOTE[:PORT]  rejoint la partie hébergée sur la machine HOTE\n"
+    "  --pc-fort                contre le PC, le PC tire en raisonnant au lieu de tirer au hasard\n"
+    "  --aide, --help           affiche cette aide\n"
+    "  --version                affiche la version du jeu\n";
+inline constexpr const char VERSION_DU_JEU[] = "bataille-navale %s\n";
+// Sur la sortie d'erreur, une option mal donnée : le préfixe, la raison, puis le conseil.
+inline constexpr const char PREFIXE_ERREUR[] = "bataille-navale: ";
+inline constexpr const char RAISON_PORT[] = "port invalide : %s (un nombre de 1 à 65535)";
+inline constexpr const char RAISON_SANS_HOTE[] = "--rejoindre attend une machine : HOTE, HOTE:PORT ou [ADRESSE]:PORT";
+inline constexpr const char RAISON_HOTE[] = "machine invalide : %s";
+inline constexpr const char RAISON_HEBERGER_ET_REJOINDRE[] = "--heberger et --rejoindre ne vont pas ensemble";
+inline constexpr const char RAISON_PC_FORT_A_DEUX_MACHINES[] =
+    "--pc-fort se joue contre le PC, pas sur deux machines";
+inline constexpr const char ESSAYEZ_L_AIDE[] = "Essayez bataille-navale --aide.";
+inline constexpr const char DEUX_MACHINES_INDISPONIBLE[] =
+    "bataille-navale: le jeu sur deux machines n'est pas encore disponible";
+
 }  // namespace textes

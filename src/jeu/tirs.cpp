@@ -4,6 +4,7 @@
 
 #include "commun/textes.h"
 #include "jeu/ecrans.h"
+#include "strategie/strategie.h"
 
 #include <climits>
 #include <ostream>
@@ -39,11 +40,19 @@ bool tir_du_joueur(etat_partie& e, const consoles& cs, joueur qui) {
     }
 }
 
-// Le PC tire au hasard, sans se souvenir de ses tirs précédents.
+// Le PC tire au hasard, sans se souvenir de ses tirs précédents ; le PC fort choisit sa case
+// d'après ce qu'il a vu, un seul tirage départageant les cases qui se valent.
 void tir_du_pc(etat_partie& e, const consoles& cs) {
     console& c = cs.j1;
     ecrire(c, textes::TIR_DU_PC);
     pause_console(c);
+    if (e.pc_fort) {
+        const int i = choisir_tir(e.grille_j2_tirs, e.navires_reconnus_pc, e.tc2, e.generateur);
+        const int avant = e.tc2;
+        traiter_tir(e, cs, joueur::j2, i / COTE, i % COTE);
+        reconnaitre_navire(e.navires_reconnus_pc, e.grille_j2_tirs, i, avant, e.tc2);
+        return;
+    }
     const int ligne = tirer_entier(e.generateur, COTE);
     const int colonne = tirer_entier(e.generateur, COTE);
     traiter_tir(e, cs, joueur::j2, ligne, colonne);

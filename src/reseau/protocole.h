@@ -15,7 +15,6 @@
 
 // Un hôte qui ne parle pas la version de l'invité répond par la sienne et ferme.
 inline constexpr std::uint8_t VERSION_PROTOCOLE = 1;
-inline constexpr int PORT_PAR_DEFAUT = 7700;
 
 inline constexpr std::size_t TAILLE_ENTETE = 5;
 inline constexpr std::size_t REPONSE_MAX = 256;   // le corps d'une réponse

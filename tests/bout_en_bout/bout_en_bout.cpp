@@ -1,6 +1,7 @@
 // L'exécutable construit, joué par tube dans un dossier neuf.
 //
-// Chaque dossier de cas/ est une partie : « entree » (ce que tapent les joueurs),
+// Chaque dossier de cas/ est une partie : « entree » (ce que tapent les joueurs), s'il y a
+// lieu « arguments » (ceux de la ligne de commande, séparés par des blancs),
 // « sortie » (l'écran attendu, effacements écrits <EFFACER>), et s'il y a lieu
 // « erreurs » (la sortie d'erreur, vide sinon), « code » (0 sinon), « avant/ »
 // (les fichiers présents au lancement) et « apres/ » (tout le contenu attendu du
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,10 @@ void jouer_le_cas(const std::string& nom, branchement par) {
     const fs::path dossier = dossier_neuf();
     if (fs::exists(cas / "avant")) fs::copy(cas / "avant", dossier, fs::copy_options::recursive);
 
-    const resultat r = lancer_jeu(dossier, lire_fichier(cas / "entree"), par);
+    std::vector<std::string> arguments;
+    std::istringstream mots(fs::exists(cas / "arguments") ? lire_fichier(cas / "arguments") : "");
+    for (std::string mot; mots >> mot;) arguments.push_back(mot);
+    const resultat r = lancer_jeu(dossier, lire_fichier(cas / "entree"), par, arguments);
 
     const std::string code = fs::exists(cas / "code") ? lire_fichier(cas / "code") : "0\n";
     EXPECT_EQ(std::stoi(code), r.code);

@@ -156,14 +156,16 @@ fs::path dossier_neuf() {
     return dossier / "jeu";
 }
 
-resultat lancer_jeu(const fs::path& dossier, const std::string& entree, branchement par) {
+resultat lancer_jeu(const fs::path& dossier, const std::string& entree, branchement par,
+                    const std::vector<std::string>& arguments) {
     const fs::path parent = dossier.parent_path();
     ecrire_fichier(parent / "entree", entree);
     const std::string fichier_entree = entre_apostrophes((parent / "entree").string());
     const std::string fichier_sortie = entre_apostrophes((parent / "sortie").string());
     const std::string fichier_erreurs = entre_apostrophes((parent / "erreurs").string());
     const std::string fichier_code = entre_apostrophes((parent / "code").string());
-    const std::string jeu = "timeout 60 " + commande_du_jeu();
+    std::string jeu = "timeout 60 " + commande_du_jeu();
+    for (const std::string& argument : arguments) jeu += " " + entre_apostrophes(argument);
     std::string commande = "cd " + entre_apostrophes(dossier.string()) + " && ";
     if (par == branchement::fichiers) {
         commande += jeu + " < " + fichier_entree + " > " + fichier_sortie + " 2> " + fichier_erreurs;

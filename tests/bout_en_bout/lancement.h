@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,10 @@ enum class branchement {
     tubes,     // « cat entree | jeu | cat > sortie » : des tubes
 };
 
-// Lance le jeu dans dossier avec entree sur son entrée standard (délai de garde : 60 s).
+// Lance le jeu dans dossier avec entree sur son entrée standard (délai de garde : 60 s),
+// et s'il y a lieu ses arguments, chacun passé tel quel.
 resultat lancer_jeu(const std::filesystem::path& dossier, const std::string& entree,
-                    branchement par = branchement::fichiers);
+                    branchement par = branchement::fichiers, const std::vector<std::string>& arguments = {});
 
 std::string lire_fichier(const std::filesystem::path& chemin);
 void ecrire_fichier(const std::filesystem::path& chemin, const std::string& contenu);

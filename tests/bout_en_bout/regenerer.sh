@@ -10,8 +10,10 @@ for cas in "$@"; do
   cas=${cas%/}
   dossier=$(mktemp -d)
   [ -d "$cas/avant" ] && cp -R "$cas/avant/." "$dossier/"
+  arguments=()
+  [ -f "$cas/arguments" ] && read -ra arguments < "$cas/arguments"
   code=0
-  (cd "$dossier" && "$jeu" < "$OLDPWD/$cas/entree" > "$OLDPWD/$cas/sortie.brute" 2> "$OLDPWD/$cas/erreurs") || code=$?
+  (cd "$dossier" && "$jeu" "${arguments[@]}" < "$OLDPWD/$cas/entree" > "$OLDPWD/$cas/sortie.brute" 2> "$OLDPWD/$cas/erreurs") || code=$?
   sed 's/\x1b\[H\x1b\[2J/<EFFACER>/g' "$cas/sortie.brute" > "$cas/sortie"
   rm "$cas/sortie.brute"
   [ -s "$cas/erreurs" ] || rm "$cas/erreurs"

@@ -73,7 +73,8 @@ function(texte_du_jeu source nom resultat)
 endfunction()
 
 foreach(nom ERREUR_CHOIX HORS_GRILLE SAUVEGARDE_INCOMPLETE PARTIE_STOPPEE TIR_DEJA_EFFECTUE
-            ANNONCE_TOUCHE ANNONCE_EAU ENTREZ_X ENTREZ_Y PREFIXE_ECHEC_ENREGISTREMENT ECHANGE_NON_ENREGISTRE)
+            ANNONCE_TOUCHE ANNONCE_EAU ENTREZ_X ENTREZ_Y PREFIXE_ECHEC_ENREGISTREMENT ECHANGE_NON_ENREGISTRE
+            ESSAYEZ_L_AIDE DEUX_MACHINES_INDISPONIBLE)
   texte_du_jeu(textes_h ${nom} message)
   doit_contenir("${message}" "textes::${nom}")
 endforeach()
@@ -85,12 +86,22 @@ foreach(nom FICHIER_GRILLE_J1 FICHIER_GRILLE_J2 FICHIER_TIRS_J1 FICHIER_TIRS_J2 
 endforeach()
 
 # Les rubriques qu'un joueur cherche, accents rendus, et la version du jeu en pied de page.
-foreach(rubrique "NOM bataille-navale - " "SYNOPSIS bataille-navale DESCRIPTION" "RÈGLES DU JEU" "Les coordonnées"
+foreach(rubrique "NOM bataille-navale - " "SYNOPSIS bataille-navale [--pc-fort] bataille-navale --aide | --version DESCRIPTION"
+                 "OPTIONS Un argument" "RÈGLES DU JEU" "Les coordonnées"
                  "SAUVEGARDE" "REPRISE" "SAISIES REFUSÉES" "FIN DE L" "CODE DE RETOUR" "ENVIRONNEMENT"
                  "FICHIERS" "Torpilleur 2 cases" "Croiseur 3 cases" "Porte-avions 4 cases")
   doit_contenir("${rubrique}" "rubrique")
 endforeach()
 doit_contenir("bataille-navale ${VERSION}" "version du projet")
+# Chaque option que l'aide du jeu annonce a sa place dans la page.
+string(REGEX MATCH "AIDE\\[\\] =[^;]*;" aide "${textes_h}")
+string(REGEX MATCHALL "--[a-z-]+" options_de_l_aide "${aide}")
+if(options_de_l_aide STREQUAL "")
+  echec("aucune option dans textes::AIDE")
+endif()
+foreach(option ${options_de_l_aide})
+  doit_contenir("${option}" "option de l'aide")
+endforeach()
 if(rendu MATCHES "BATAILLE-NAVALE\\(6\\)")
 else()
   echec("l'en-tête n'annonce pas la section 6")
