@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 source .ci/commun.sh
 
 # Le paquet se construit à la fin : dpkg-shlibdeps et dpkg-buildflags (dpkg-dev), file, gzip.
-installer_si_manque cmake g++ dpkg-dev file gzip
+installer_si_manque cmake g++ libasio-dev dpkg-dev file gzip
 
 travail=$PWD/build-sans-googletest
 copie=$travail/sources

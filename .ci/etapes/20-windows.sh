@@ -10,7 +10,7 @@ debut=$(date +%s)
 
 # Le compilateur croisé, Wine, NSIS, tmux pour la console, unzip et python3 pour l'installeur,
 # iconv (libc-bin) pour les pages de code, git pour les clones reproductibles.
-installer_si_manque cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 nsis tmux unzip python3 \
+installer_si_manque cmake g++ libasio-dev libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 nsis tmux unzip python3 \
   libc-bin git
 
 # 1. La compilation croisée, l'archive .zip et l'installeur.

@@ -12,7 +12,7 @@ debut=$(date +%s)
 
 # Les outils : Clang et sa bibliothèque libFuzzer, les analyseurs, GoogleTest, strace pour les
 # tests qui suivent les appels système, groff et man pour la page de manuel.
-installer_si_manque cmake g++ clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck libgtest-dev strace groff-base \
+installer_si_manque cmake g++ libasio-dev clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck libgtest-dev strace groff-base \
   man-db
 
 echo "--- analyse statique : clang-tidy (règles dans .clang-tidy)"

@@ -16,7 +16,7 @@ source .ci/commun.sh
 # 1. Les outils. dpkg-shlibdeps et dpkg-buildflags (dpkg-dev) donnent les dépendances et les
 #    drapeaux de durcissement, file sert à CPack pour reconnaître l'exécutable, groff et man
 #    rendent la page de manuel, lintian juge le paquet selon la charte Debian.
-installer_si_manque cmake g++ dpkg-dev file gzip groff-base man-db binutils lintian git
+installer_si_manque cmake g++ libasio-dev dpkg-dev file gzip groff-base man-db binutils lintian git
 
 # 2. Configuration neuve, construction, tests de la page et de l'installation, paquet.
 #    SOURCE_DATE_EPOCH n'est pas donné : le paquet doit prendre seul la date du commit.
