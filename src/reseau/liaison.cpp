@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <list>
@@ -79,6 +81,10 @@ struct liaison : std::enable_shared_from_this<liaison> {
     bool code_donne = false;
     std::string code;
 
+    // Ce que fait une coupure chez l'invité : vide tant que rien n'est demandé.
+    std::string ligne_de_coupure;
+    int statut_de_coupure = 0;
+
     // Ce que le fil du jeu attend.
     std::mutex verrou;
     std::condition_variable signal;
@@ -122,6 +128,12 @@ void rompre(liaison& l) {
     l.silence.cancel();
     l.vie.cancel();
     if (l.hote != nullptr && !l.accueillie) l.hote->en_attente.remove_if([&](const auto& p) { return p.get() == &l; });
+    // Avant que le fil du jeu ne l'apprenne : la ligne n'est écrite qu'une fois.
+    if (!l.ligne_de_coupure.empty()) {
+        std::fwrite(l.ligne_de_coupure.data(), 1, l.ligne_de_coupure.size(), stderr);
+        std::fflush(stderr);
+        std::_Exit(l.statut_de_coupure);
+    }
     {
         const std::lock_guard<std::mutex> garde(l.verrou);
         l.coupee = true;
@@ -231,6 +243,7 @@ bool recu(const std::shared_ptr<liaison>& l, message& m) {
     if (l->accueillie) armer_silence(l, std::chrono::seconds(SILENCE_MAX_SECONDES));
     if (m.sorte == sorte_message::signe_de_vie) return true;
     if (m.sorte == sorte_message::accueil && l->hote == nullptr) etablir(l);
+    if (m.sorte == sorte_message::arret) l->ligne_de_coupure.clear();
     {
         const std::lock_guard<std::mutex> garde(l->verrou);
         l->recus.push_back(std::move(m));
@@ -423,6 +436,7 @@ tentative joindre(const std::string& hote, int port, const std::string& code) {
             break;
         case sorte_message::version:
             t.resultat = jonction::version;
+            t.raison = std::to_string(static_cast<unsigned char>(reponse.corps[0]));
             break;
         default:
             t.resultat = jonction::coupee;
@@ -445,6 +459,16 @@ bool recevoir(liaison& l, message& m) {
     m = std::move(l.recus.front());
     l.recus.pop_front();
     return true;
+}
+
+void finir_a_la_coupure(liaison& l, std::string ligne, int statut) {
+    std::promise<void> fait;
+    asio::post(l.fil->io, [&] {
+        l.ligne_de_coupure = std::move(ligne);
+        l.statut_de_coupure = statut;
+        fait.set_value();
+    });
+    fait.get_future().wait();
 }
 
 bool est_coupee(liaison& l) {

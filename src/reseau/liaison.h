@@ -48,6 +48,10 @@ void envoyer(liaison& l, std::string octets);
 // (malformé, fermé, ou SILENCE_MAX_SECONDES sans rien reçu).
 bool recevoir(liaison& l, message& m);
 bool est_coupee(liaison& l);
+// Dès que la liaison se coupe, même pendant que le joueur tape, la ligne est écrite sur la
+// sortie d'erreur et le processus finit avec ce statut ; un arrêt reçu de l'autre côté lève
+// cette consigne, le jeu finissant alors lui-même.
+void finir_a_la_coupure(liaison& l, std::string ligne, int statut);
 void couper(liaison& l);
 
 // Les adresses de la machine sur ses réseaux, sans boucle locale ni adresse de lien local

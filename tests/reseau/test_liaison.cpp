@@ -3,15 +3,10 @@
 // les signes de vie et le silence qui coupe.
 #include "reseau/liaison.h"
 
+#include "pair_brut.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -20,62 +15,6 @@
 namespace {
 
 using horloge = std::chrono::steady_clock;
-
-// Un pair qui écrit ce qu'il veut, par une socket simple.
-struct pair_brut {
-    int fd = -1;
-    explicit pair_brut(int port) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connexion refusée";
-        delai(30);
-    }
-    pair_brut(const pair_brut&) = delete;
-    pair_brut& operator=(const pair_brut&) = delete;
-    ~pair_brut() { close(fd); }
-    void delai(int secondes) const {
-        timeval t{secondes, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    }
-    void ecrire(const std::string& octets) const { (void)send(fd, octets.data(), octets.size(), MSG_NOSIGNAL); }
-    // Le prochain message entier, ou faux à la fermeture (ou au délai).
-    bool lire(message& m) {
-        for (;;) {
-            if (!dans_le_tampon.empty()) {
-                std::size_t pris = 0;
-                const etat_lecture etat = lire_octets(lecteur, dans_le_tampon.data(), dans_le_tampon.size(), pris);
-                dans_le_tampon.erase(0, pris);
-                if (etat == etat_lecture::malforme) return false;
-                if (etat == etat_lecture::entier) {
-                    m = lecteur.courant;
-                    return true;
-                }
-            }
-            char bloc[4096];
-            const ssize_t n = recv(fd, bloc, sizeof bloc, 0);
-            if (n <= 0) {
-                // Le délai passé n'est pas une fermeture.
-                delai_passe = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-                return false;
-            }
-            dans_le_tampon.append(bloc, static_cast<std::size_t>(n));
-        }
-    }
-    // Vrai si l'hôte ferme sans rien envoyer d'autre que des signes de vie.
-    bool ferme() {
-        message m;
-        while (lire(m)) {
-            if (m.sorte != sorte_message::signe_de_vie) return false;
-        }
-        return !delai_passe;
-    }
-    lecteur_de_messages lecteur{cote::invite, {}, 0, 0, {}};
-    std::string dans_le_tampon;
-    bool delai_passe = false;
-};
 
 struct hote_d_essai {
     std::string raison;
@@ -238,12 +177,8 @@ TEST(Liaison, LesAdressesDeLaMachineNeMontrentNiBoucleNiLienLocal) {
 }
 
 TEST(Liaison, UnHoteInjoignableEstDitAvecLaRaisonDuSysteme) {
-    int port = 0;
-    {
-        hote_d_essai hote;
-        port = hote.port();
-    }
-    const tentative t = joindre("127.0.0.1", port, "123456");
+    const port_ferme ferme;
+    const tentative t = joindre("127.0.0.1", ferme.port, "123456");
     EXPECT_EQ(jonction::injoignable, t.resultat);
     EXPECT_FALSE(t.raison.empty());
 }
