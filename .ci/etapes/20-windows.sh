@@ -47,6 +47,12 @@ echo "--- préfixe Wine prêt en $(( $(date +%s) - debut_wine )) s"
 # Au plus quatre parties à la fois, comme jusqu'ici : toutes passent par le même serveur Wine.
 CTEST_PARALLEL_LEVEL=$(au_plus 4) cmake --workflow --preset windows-sous-wine
 
+# L'invité du jeu à deux machines sous Wine, face à l'hôte simulé des tests, sous Linux.
+BATAILLE_NAVALE_JEU="wine $PWD/$exe" BATAILLE_NAVALE_CIBLE=windows WINEPREFIX="$PWD/build-windows/wine" \
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  build-windows/bout-en-bout/tests/tests_reseau --gtest_filter='Invite.*' ||
+  echec "l'invité sous Wine ne se conduit pas comme sous Linux"
+
 # Un fichier de sauvegarde remplacé garde ses attributs ; un fichier neuf, les droits par défaut.
 bash tests/windows/droits_sous_wine.sh "$exe" build-windows/essai-droits
 

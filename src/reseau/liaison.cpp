@@ -35,14 +35,22 @@ struct fil_reseau {
     ~fil_reseau() {
         garde.reset();
         io.stop();
-        // Relâché par un de ses propres gestionnaires : le fil finit seul.
-        if (fil.get_id() == std::this_thread::get_id()) {
-            fil.detach();
-        } else {
-            fil.join();
-        }
+        fil.join();
     }
 };
+
+// Relâché pour la dernière fois par un de ses propres gestionnaires, le fil ne peut se
+// rejoindre ni détruire l'io_context qui l'exécute : un autre fil le fait, une fois le
+// gestionnaire fini.
+std::shared_ptr<fil_reseau> nouveau_fil() {
+    return std::shared_ptr<fil_reseau>(new fil_reseau, [](fil_reseau* f) {
+        if (f->fil.get_id() == std::this_thread::get_id()) {
+            std::thread([f] { delete f; }).detach();
+        } else {
+            delete f;
+        }
+    });
+}
 
 std::string tirer_code() {
     std::random_device source;  // la source aléatoire du système, jamais le générateur du jeu
@@ -119,6 +127,13 @@ namespace {
 void lire(const std::shared_ptr<liaison>& l);
 void controler(hote_reseau& h);
 
+// Une question suit l'écran qu'elle termine : sans Nagle, elle part aussitôt au lieu
+// d'attendre l'accusé de réception de l'écran (jusqu'à 40 ms).
+void sans_attente(tcp::socket& socket) {
+    asio::error_code ignore;
+    socket.set_option(tcp::no_delay(true), ignore);
+}
+
 // Sur le fil du réseau.
 void rompre(liaison& l) {
     const std::shared_ptr<liaison> garde_en_vie = l.shared_from_this();
@@ -127,7 +142,10 @@ void rompre(liaison& l) {
     l.socket.close(ignore);
     l.silence.cancel();
     l.vie.cancel();
-    if (l.hote != nullptr && !l.accueillie) l.hote->en_attente.remove_if([&](const auto& p) { return p.get() == &l; });
+    if (l.hote != nullptr) {
+        l.hote->en_attente.remove_if([&](const auto& p) { return p.get() == &l; });
+        l.hote = nullptr;
+    }
     // Avant que le fil du jeu ne l'apprenne : la ligne n'est écrite qu'une fois.
     if (!l.ligne_de_coupure.empty()) {
         std::fwrite(l.ligne_de_coupure.data(), 1, l.ligne_de_coupure.size(), stderr);
@@ -196,8 +214,9 @@ void planifier_controle(hote_reseau& h) {
     // Un code par seconde au plus pour tout l'hôte : deviner prend des jours.
     h.controle.expires_at(h.dernier_controle + std::chrono::seconds(1));
     h.controle.async_wait([&h](const asio::error_code& erreur) {
+        if (erreur) return;  // l'hôte se ferme
         h.controle_prevu = false;
-        if (!erreur) controler(h);
+        controler(h);
     });
 }
 
@@ -208,6 +227,8 @@ void controler(hote_reseau& h) {
     if (premier == h.en_attente.end()) return;
     const std::shared_ptr<liaison> l = *premier;
     h.en_attente.erase(premier);
+    // Hors de la file, la connexion ne regarde plus l'hôte, qui peut finir avant elle.
+    l->hote = nullptr;
     h.dernier_controle = horloge::now();
     if (h.invite_en_jeu) {
         repondre_et_fermer(l, composer_message(sorte_message::complet));
@@ -228,14 +249,18 @@ void controler(hote_reseau& h) {
 
 // Un message entier et vérifié ; faux s'il faut couper.
 bool recu(const std::shared_ptr<liaison>& l, message& m) {
-    if (l->hote != nullptr && !l->accueillie) {
+    // La réponse qui ferme est partie : rien de plus n'est écouté.
+    if (l->fermer_apres_ecriture) return false;
+    if (l->hote != nullptr) {
         // Une connexion donne un code, une fois, et rien d'autre avant sa réponse.
         if (l->code_donne || m.sorte != sorte_message::bonjour) return false;
+        l->code_donne = true;
         if (static_cast<std::uint8_t>(m.corps[0]) != VERSION_PROTOCOLE) {
+            l->hote->en_attente.remove_if([&](const auto& p) { return p == l; });
+            l->hote = nullptr;
             repondre_et_fermer(l, composer_message(sorte_message::version, std::string(1, static_cast<char>(VERSION_PROTOCOLE))));
             return true;
         }
-        l->code_donne = true;
         l->code = m.corps.substr(1);
         planifier_controle(*l->hote);
         return true;
@@ -279,12 +304,13 @@ void accepter(hote_reseau& h, tcp::acceptor& ecoute) {
         if (!erreur) {
             auto l = std::make_shared<liaison>(h.fil, cote::hote);
             l->socket = std::move(socket);
-            l->hote = &h;
+            sans_attente(l->socket);
             if (h.invite_en_jeu) {
                 repondre_et_fermer(l, composer_message(sorte_message::complet));
             } else if (h.en_attente.size() >= static_cast<std::size_t>(CONNEXIONS_SANS_CODE_MAX)) {
                 rompre(*l);
             } else {
+                l->hote = &h;
                 h.en_attente.push_back(l);
                 armer_silence(l, std::chrono::seconds(CODE_ATTENDU_SECONDES));
                 lire(l);
@@ -332,7 +358,7 @@ std::unique_ptr<hote_reseau, void (*)(hote_reseau*)> ouvrir_hote(int port, std::
         const std::shared_ptr<fil_reseau> fil = h->fil;
         delete h;
     };
-    std::unique_ptr<hote_reseau, void (*)(hote_reseau*)> h(new hote_reseau(std::make_shared<fil_reseau>()), detruire);
+    std::unique_ptr<hote_reseau, void (*)(hote_reseau*)> h(new hote_reseau(nouveau_fil()), detruire);
     const auto numero = static_cast<asio::ip::port_type>(port);
     std::string raison_v6;
     const bool v4 = ecouter(*h, tcp::endpoint(tcp::v4(), numero), raison);
@@ -382,7 +408,7 @@ void liberer_la_place(hote_reseau& h) {
 
 tentative joindre(const std::string& hote, int port, const std::string& code) {
     tentative t;
-    auto l = std::make_shared<liaison>(std::make_shared<fil_reseau>(), cote::invite);
+    auto l = std::make_shared<liaison>(nouveau_fil(), cote::invite);
     std::promise<asio::error_code> connectee;
     auto resolveur = std::make_shared<tcp::resolver>(l->fil->io);
     asio::post(l->fil->io, [&, resolveur] {
@@ -414,6 +440,7 @@ tentative joindre(const std::string& hote, int port, const std::string& code) {
         return t;
     }
     asio::post(l->fil->io, [l, code] {
+        sans_attente(l->socket);
         armer_silence(l, std::chrono::seconds(SILENCE_MAX_SECONDES));
         poster_ecriture(l, message_bonjour(VERSION_PROTOCOLE, code));
         lire(l);

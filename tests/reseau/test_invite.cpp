@@ -96,9 +96,10 @@ TEST(Invite, UnePartieVueDeLInviteSeulCeQueLeTerminalMontrePasse) {
     }
     EXPECT_EQ(0, r.code);
     EXPECT_EQ("", r.erreurs);
-    EXPECT_TRUE(memes_octets("Code de la partie : Code refusé.\nCode de la partie : " + EFFACER +
-                                 "\n\n            Pseudo du second joueur :   ?]0;titre??[31mrouge????\tTouché?\n" +
-                                 PAUSE + std::string(ECRAN_MAX, '?') + STOPPEE,
+    EXPECT_TRUE(memes_octets(sortie_sur_la_cible("Code de la partie : Code refusé.\nCode de la partie : " + EFFACER +
+                                                 "\n\n            Pseudo du second joueur :   "
+                                                 "?]0;titre??[31mrouge????\tTouché?\n" +
+                                                 PAUSE + std::string(ECRAN_MAX, '?') + STOPPEE),
                              r.sortie));
     // Un mot (le reste de la ligne attend), « et » qui n'est pas un nombre (la ligne jetée),
     // puis 5, la pause, la touche.
@@ -119,7 +120,7 @@ TEST(Invite, LaFinDeSonEntreeEstDiteALHoteQuiArreteLaPartie) {
     }
     EXPECT_EQ(0, r.code);
     EXPECT_EQ("[7:3:]", journal);
-    EXPECT_TRUE(memes_octets("Code de la partie : " + STOPPEE, r.sortie));
+    EXPECT_TRUE(memes_octets(sortie_sur_la_cible("Code de la partie : " + STOPPEE), r.sortie));
 }
 
 struct cas_d_echec {
@@ -163,7 +164,7 @@ TEST(Invite, CeQuiEmpecheDeJouerEstDitSurLaSortieDErreurAvecLeStatut1) {
             r = rejoindre(h, std::string(CODE) + "\n");
         }
         EXPECT_EQ(1, r.code) << c.nom;
-        EXPECT_EQ(c.erreurs, r.erreurs) << c.nom;
+        EXPECT_EQ(erreurs_sur_la_cible(c.erreurs), r.erreurs) << c.nom;
         EXPECT_EQ(std::string::npos, r.sortie.find("STOPPEE")) << c.nom;
     }
 }
@@ -184,7 +185,7 @@ TEST(Invite, UnHoteMuetEstTenuPourPartiApresLeSilencePermis) {
     }
     const auto duree = std::chrono::steady_clock::now() - debut;
     EXPECT_EQ(1, r.code);
-    EXPECT_EQ("bataille-navale: la liaison avec l'hôte est coupée\n", r.erreurs);
+    EXPECT_EQ(erreurs_sur_la_cible("bataille-navale: la liaison avec l'hôte est coupée\n"), r.erreurs);
     EXPECT_GE(duree, std::chrono::seconds(SILENCE_MAX_SECONDES - 1));
     EXPECT_LE(duree, std::chrono::seconds(SILENCE_MAX_SECONDES + 3));
 }
@@ -197,7 +198,7 @@ TEST(Invite, UnHoteInjoignableEstNommeAvecLaRaisonDuSysteme) {
     EXPECT_EQ(1, r.code);
     EXPECT_EQ(0U, r.erreurs.rfind("bataille-navale: impossible de joindre 127.0.0.1:" + std::to_string(port) + " : ", 0))
         << r.erreurs;
-    EXPECT_EQ("Code de la partie : ", r.sortie);
+    EXPECT_EQ(sortie_sur_la_cible("Code de la partie : "), r.sortie);
 }
 
 }  // namespace
