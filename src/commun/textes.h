@@ -80,9 +80,9 @@ inline constexpr const char AIDE[] =
 inline constexpr const char VERSION_DU_JEU[] = "bataille-navale %s\n";
 // Sur la sortie d'erreur, une option mal donnée : le préfixe, la raison, puis le conseil.
 inline constexpr const char PREFIXE_ERREUR[] = "bataille-navale: ";
-inline constexpr const char RAISON_PORT[] = "port invalide : %s (un nombre de 1 à 65535)";
+inline constexpr const char RAISON_PORT[] = "le port doit être un nombre de 1 à 65535 : %s";
 inline constexpr const char RAISON_SANS_HOTE[] = "--rejoindre attend une machine : HOTE, HOTE:PORT ou [ADRESSE]:PORT";
-inline constexpr const char RAISON_HOTE[] = "machine invalide : %s";
+inline constexpr const char RAISON_HOTE[] = "machine mal écrite : %s";
 inline constexpr const char RAISON_HEBERGER_ET_REJOINDRE[] = "--heberger et --rejoindre ne vont pas ensemble";
 inline constexpr const char RAISON_PC_FORT_A_DEUX_MACHINES[] =
     "--pc-fort se joue contre le PC, pas sur deux machines";

@@ -6,6 +6,7 @@
 #include "strategie/strategie.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,9 +47,10 @@ constexpr auto POSITIONS_C = positions<LONGUEUR_C>();
 constexpr auto POSITIONS_P = positions<LONGUEUR_P>();
 
 int compter(masque m) {
-    int n = 0;
-    for (; m != 0; m &= m - 1) ++n;
-    return n;
+    m = m - ((m >> 1) & 0x5555555555555555ULL);
+    m = (m & 0x3333333333333333ULL) + ((m >> 2) & 0x3333333333333333ULL);
+    m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((m * 0x0101010101010101ULL) >> 56);
 }
 
 bool contient(masque m, int i) { return ((m >> i) & 1U) != 0; }
@@ -169,10 +171,58 @@ struct denombrement {
     int np = 0;
 };
 
-void denombrer(const observations& o, denombrement& d) {
-    d.nt = filtrer(POSITIONS_T, o, o.connus_t, o.connus_c | o.connus_p, o.touches_t, d.t);
-    d.nc = filtrer(POSITIONS_C, o, o.connus_c, o.connus_t | o.connus_p, o.touches_c, d.c);
-    d.np = filtrer(POSITIONS_P, o, o.connus_p, o.connus_t | o.connus_c, o.touches_p, d.p);
+// Un ensemble de positions d'un navire (au plus 112), bit k : la position k de sa liste.
+struct ensemble {
+    masque mots[2] = {0, 0};
+};
+
+void ajouter(ensemble& e, std::size_t k) { e.mots[k / 64] |= masque{1} << (k % 64); }
+
+int en_commun(const ensemble& a, const ensemble& b) {
+    return compter(a.mots[0] & b.mots[0]) + compter(a.mots[1] & b.mots[1]);
+}
+
+// Quand le score dit combien de cases touchées revient à chaque navire, chaque position gardée
+// respecte déjà tout ce qui a été vu : une flotte n'est plus qu'un triplet sans chevauchement.
+// On compte alors par paires, les troisièmes navires possibles en une intersection d'ensembles.
+void denombrer_par_paires(denombrement& d) {
+    const auto nt = static_cast<std::size_t>(d.nt);
+    const auto nc = static_cast<std::size_t>(d.nc);
+    const auto np = static_cast<std::size_t>(d.np);
+    std::array<ensemble, POSITIONS_T.size()> p_libres_de_t = {};
+    std::array<ensemble, POSITIONS_C.size()> p_libres_de_c = {};
+    std::array<ensemble, POSITIONS_C.size()> t_libres_de_c = {};
+    std::array<ensemble, POSITIONS_P.size()> t_libres_de_p = {};
+    for (std::size_t k = 0; k < np && k < d.p.size(); ++k) {
+        for (std::size_t i = 0; i < nt && i < d.t.size(); ++i) {
+            if ((d.p[k] & d.t[i]) != 0) continue;
+            ajouter(p_libres_de_t[i], k);
+            ajouter(t_libres_de_p[k], i);
+        }
+        for (std::size_t j = 0; j < nc && j < d.c.size(); ++j) {
+            if ((d.p[k] & d.c[j]) == 0) ajouter(p_libres_de_c[j], k);
+        }
+    }
+    for (std::size_t j = 0; j < nc && j < d.c.size(); ++j) {
+        for (std::size_t i = 0; i < nt && i < d.t.size(); ++i) {
+            if ((d.c[j] & d.t[i]) != 0) continue;
+            ajouter(t_libres_de_c[j], i);
+            const auto n = static_cast<std::uint64_t>(en_commun(p_libres_de_t[i], p_libres_de_c[j]));
+            d.par_t[i] += n;
+            d.par_c[j] += n;
+            d.flottes += n;
+        }
+    }
+    for (std::size_t k = 0; k < np && k < d.p.size(); ++k) {
+        for (std::size_t j = 0; j < nc && j < d.c.size(); ++j) {
+            if ((d.p[k] & d.c[j]) != 0) continue;
+            d.par_p[k] += static_cast<std::uint64_t>(en_commun(t_libres_de_p[k], t_libres_de_c[j]));
+        }
+    }
+}
+
+// Sans compte sûr, chaque case touchée doit au moins tomber sur un navire : triplet par triplet.
+void denombrer_par_triplets(const observations& o, denombrement& d) {
     for (int i = 0; i < d.nt; ++i) {
         const masque mt = d.t[static_cast<std::size_t>(i)];
         for (int j = 0; j < d.nc; ++j) {
@@ -182,9 +232,7 @@ void denombrer(const observations& o, denombrement& d) {
             std::uint64_t n = 0;
             for (int k = 0; k < d.np; ++k) {
                 const masque mp = d.p[static_cast<std::size_t>(k)];
-                if ((mp & occupees) != 0) continue;
-                // Sans compte sûr, chaque case touchée doit au moins tomber sur un navire.
-                if (!o.comptes_connus && ((occupees | mp) & o.touches) != o.touches) continue;
+                if ((mp & occupees) != 0 || ((occupees | mp) & o.touches) != o.touches) continue;
                 ++d.par_p[static_cast<std::size_t>(k)];
                 ++n;
             }
@@ -192,6 +240,17 @@ void denombrer(const observations& o, denombrement& d) {
             d.par_c[static_cast<std::size_t>(j)] += n;
             d.flottes += n;
         }
+    }
+}
+
+void denombrer(const observations& o, denombrement& d) {
+    d.nt = filtrer(POSITIONS_T, o, o.connus_t, o.connus_c | o.connus_p, o.touches_t, d.t);
+    d.nc = filtrer(POSITIONS_C, o, o.connus_c, o.connus_t | o.connus_p, o.touches_c, d.c);
+    d.np = filtrer(POSITIONS_P, o, o.connus_p, o.connus_t | o.connus_c, o.touches_p, d.p);
+    if (o.comptes_connus) {
+        denombrer_par_paires(d);
+    } else {
+        denombrer_par_triplets(o, d);
     }
 }
 
@@ -272,7 +331,9 @@ void repartir(const std::array<masque, N>& gardees, const std::array<std::uint64
     }
 }
 
-}  // namespace
+// Ce que vaut un tir en chaque case : l'espérance de ce qu'il rapproche de la victoire,
+// 0 pour une case déjà tirée.
+using valeurs_des_cases = std::array<double, CASES>;
 
 valeurs_des_cases evaluer_cases(const grille& tirs, const navires_reconnus& reconnus, int score) {
     valeurs_des_cases valeurs = {};
@@ -305,6 +366,8 @@ valeurs_des_cases evaluer_cases(const grille& tirs, const navires_reconnus& reco
     }
     return valeurs;
 }
+
+}  // namespace
 
 int choisir_tir(const grille& tirs, const navires_reconnus& reconnus, int score, std::mt19937& generateur) {
     const valeurs_des_cases valeurs = evaluer_cases(tirs, reconnus, score);

@@ -5,7 +5,6 @@
 // ni horloge : un banc d'essai peut la jouer mille fois, un test lui poser une question.
 #pragma once
 
-#include <array>
 #include <random>
 
 #include "plateau/plateau.h"
@@ -14,13 +13,9 @@
 // autre chose quand le PC ne le sait pas (une partie reprise ne l'a pas enregistré).
 using navires_reconnus = grille;
 
-// Ce que vaut un tir en chaque case : l'espérance de ce qu'il rapproche de la victoire,
-// 0 pour une case déjà tirée.
-using valeurs_des_cases = std::array<double, CASES>;
-valeurs_des_cases evaluer_cases(const grille& tirs, const navires_reconnus& reconnus, int score);
-
-// L'indice (ligne × 8 + colonne) de la case où tirer : une des cases de plus grande valeur,
-// départagées par un seul tirage du générateur ; jamais une case déjà tirée tant qu'il en reste.
+// L'indice (ligne × 8 + colonne) de la case où tirer : une des cases où un coup au but
+// rapprocherait le plus, en espérance, de la victoire, départagées par un seul tirage du
+// générateur ; jamais une case déjà tirée tant qu'il en reste.
 int choisir_tir(const grille& tirs, const navires_reconnus& reconnus, int score, std::mt19937& generateur);
 
 // Retient le navire que l'écart de score désigne pour le tir qui vient de toucher la case i.

@@ -199,4 +199,26 @@ TEST(ContreLePc, FlotteEtTirsDuPcRedonnesParLaGraineDeLHeure) {
     EXPECT_TRUE(trouvee) << "aucune graine entre " << avant << " et " << apres << " ne redonne " << flotte_pc;
 }
 
+// 64 échanges contre le PC : le PC fort a tiré sur chacune des 64 cases, le PC ordinaire, qui
+// tire au hasard et peut retirer au même endroit, en laisse (64 tirs distincts sur 64 cases
+// au hasard : une chance sur 10^27). Les écrans ne diffèrent que par ce que les tirs du PC montrent.
+TEST(ContreLePc, LePcFortTireSurToutesLesCasesEnSoixanteQuatreEchanges) {
+    std::string entree = "1\nAna\n0\n1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n";
+    for (int i = 0; i < 64; ++i) entree += std::to_string(i / 8 + 1) + " " + std::to_string(i % 8 + 1) + "\n";
+    entree += "99 1\n";
+    for (const bool fort : {true, false}) {
+        SCOPED_TRACE(fort ? "--pc-fort" : "sans option");
+        const fs::path dossier = dossier_neuf();
+        const resultat r = lancer_jeu(dossier, entree, branchement::fichiers,
+                                      fort ? std::vector<std::string>{"--pc-fort"} : std::vector<std::string>{});
+        ASSERT_EQ(0, r.code);
+        EXPECT_EQ("", r.erreurs);
+        EXPECT_EQ(1U, occurrences(r.sortie, "PARTIE STOPPEE"));
+        EXPECT_EQ(64U, occurrences(r.sortie, "Le PC a r"));
+        const std::string tirs = lire_fichier(dossier / "grille_j2_tirs.txt");
+        ASSERT_EQ(64U, tirs.size());
+        EXPECT_EQ(fort, tirs.find('-') == std::string::npos) << tirs;
+    }
+}
+
 }  // namespace

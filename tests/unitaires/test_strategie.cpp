@@ -126,6 +126,32 @@ TEST(GraineDuPcFort, UneGraineDonneUneSeulePartie) {
     EXPECT_NE(partie_du_pc_fort(flotte, 9), partie_du_pc_fort(flotte, 10));
 }
 
+// Contre des navires droits posés comme le PC pose les siens, le PC fort passe 110 en 15 tirs
+// au plus en moyenne ; le PC qui tire au hasard sans retirer au même endroit en demande 25.
+TEST(ForceDuPcFort, ContreDesNaviresDroitsLaVictoireEnQuinzeTirsAuPlusEnMoyenne) {
+    std::mt19937 flottes(2026);
+    constexpr int PARTIES = 300;
+    int tirs_en_tout = 0;
+    for (int partie = 0; partie < PARTIES; ++partie) {
+        grille flotte;
+        tirer_flotte_pc(flotte, flottes);
+        std::mt19937 generateur(static_cast<unsigned>(partie));
+        grille tirs = grille_de(std::string(64, '-'));
+        navires_reconnus reconnus = {};
+        int score = 0;
+        while (score <= SCORE_VICTOIRE) {
+            const int i = choisir_tir(tirs, reconnus, score, generateur);
+            const char lettre = flotte[static_cast<std::size_t>(i)];
+            const int avant = score;
+            tirs[static_cast<std::size_t>(i)] = est_navire(lettre) ? TOUCHE : RATE;
+            score += est_navire(lettre) ? points_du_tir(lettre, score) : 0;
+            reconnaitre_navire(reconnus, tirs, i, avant, score);
+            ++tirs_en_tout;
+        }
+    }
+    EXPECT_LE(tirs_en_tout, 15 * PARTIES) << "moyenne : " << static_cast<double>(tirs_en_tout) / PARTIES;
+}
+
 class RepriseDuPcFort : public DansUnDossierNeuf {};
 
 // La grille de tirs enregistrée tient 50 cases, dont un Torpilleur et un Croiseur touchés (11) ;
@@ -172,6 +198,10 @@ struct cas_options {
     const char* hote;
     const char* raison;
 };
+
+void PrintTo(const cas_options& cas, std::ostream* sortie) {
+    for (const char* mot : cas.mots) *sortie << "« " << mot << " » ";
+}
 
 class Options : public ::testing::TestWithParam<cas_options> {};
 

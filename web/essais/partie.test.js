@@ -11,8 +11,10 @@ const o = require('./outils.js');
 const session = o.navigateurDuFichier();
 
 // Les cas de bout en bout qui partent d'un dossier vide, joués au clavier de la page : l'écran,
-// la sortie d'erreur et les fichiers enregistrés sont ceux des transcriptions natives.
-const casSansSauvegarde = fs.readdirSync(o.CAS).filter((nom) => !fs.existsSync(path.join(o.CAS, nom, 'avant')));
+// la sortie d'erreur et les fichiers enregistrés sont ceux des transcriptions natives. Ceux qui
+// passent des arguments n'en sont pas : la page n'a pas de ligne de commande.
+const casSansSauvegarde = fs.readdirSync(o.CAS).filter(
+  (nom) => !fs.existsSync(path.join(o.CAS, nom, 'avant')) && !fs.existsSync(path.join(o.CAS, nom, 'arguments')));
 for (const nom of casSansSauvegarde) {
   test(`le cas ${nom} donne au clavier de la page les octets de l'exécutable natif`, async () => {
     const cas = path.join(o.CAS, nom);
