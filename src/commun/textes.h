@@ -1,6 +1,11 @@
-// Tous les textes que le jeu affiche, à l'octet près.
+// Les textes des écrans du jeu et de ses lignes d'erreur, à l'octet près.
 // Écrits en UTF-8 ; composer() les passe dans l'encodage de la console et met
 // le pseudonyme à la place de « %s ».
+//
+// Deux sortes de textes vivent ailleurs, avec la pièce qui les écrit et au-dessous de ce
+// fichier : ceux de la console elle-même, l'invite de la pause et la séquence d'effacement
+// (console/console.cpp) ; et l'en-tête des colonnes d'une grille, avec son affichage
+// (plateau/plateau.cpp). Le cadre du bandeau est dessiné par jeu/ecrans.cpp.
 #pragma once
 
 namespace textes {

@@ -186,3 +186,10 @@ std::string composer(const console& c, std::string_view modele, std::string_view
 }
 
 void ecrire(console& c, std::string_view modele, std::string_view mot) { c.sortie << composer(c, modele, mot); }
+
+char octet_affichable(const console& c, char octet) {
+    const auto code = static_cast<unsigned char>(octet);
+    // En page 850, chaque octet de 0x80 à 0xFF est une lettre ou un signe.
+    const bool imprimable = (code >= 0x20 && code < 0x7F) || (code >= 0x80 && !c.utf8);
+    return imprimable ? octet : '?';
+}

@@ -48,3 +48,9 @@ lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]);
 // chaque « %s » par mot, copié tel quel : un pseudonyme n'est jamais un format.
 std::string composer(const console& c, std::string_view modele, std::string_view mot = {});
 void ecrire(console& c, std::string_view modele, std::string_view mot = {});
+
+// Un octet montré seul (une case de grille, entre deux tabulations) : tel quel s'il est un
+// caractère imprimable de l'encodage de la console, « ? » sinon (un contrôle, ESC, DEL ; en
+// UTF-8 tout octet de 0x80 à 0xFF, qui seul n'est pas un caractère). Un fichier de
+// sauvegarde planté n'envoie ainsi aucune séquence au terminal.
+char octet_affichable(const console& c, char octet);

@@ -3,7 +3,7 @@
 // Chaque dossier de cas/ est une partie : « entree » (ce que tapent les joueurs), s'il y a
 // lieu « arguments » (ceux de la ligne de commande, séparés par des blancs),
 // « sortie » (l'écran attendu, effacements écrits <EFFACER>), et s'il y a lieu
-// « erreurs » (la sortie d'erreur, vide sinon), « code » (0 sinon), « avant/ »
+// « sortie_windows » (l'écran sous Windows quand la page 850 le montre autrement), « erreurs » (la sortie d'erreur, vide sinon), « code » (0 sinon), « avant/ »
 // (les fichiers présents au lancement) et « apres/ » (tout le contenu attendu du
 // dossier à la fin ; sans lui, celui d'« avant/ »).
 // regenerer.sh réécrit ces attentes depuis l'exécutable : relire alors git diff.
@@ -56,7 +56,7 @@ void jouer_le_cas(const std::string& nom, branchement par) {
 
     const std::string code = fs::exists(cas / "code") ? lire_fichier(cas / "code") : "0\n";
     EXPECT_EQ(std::stoi(code), r.code);
-    EXPECT_TRUE(memes_octets(sortie_sur_la_cible(lire_fichier(cas / "sortie")), lisible(r.sortie)))
+    EXPECT_TRUE(memes_octets(sortie_du_cas(cas), lisible(r.sortie)))
         << "sortie standard";
     EXPECT_TRUE(memes_octets(erreurs_sur_la_cible(fs::exists(cas / "erreurs") ? lire_fichier(cas / "erreurs") : ""),
                              r.erreurs))

@@ -108,6 +108,12 @@ std::string sortie_sur_la_cible(const std::string& attendu) {
     return cible_windows() ? en_crlf(en_page_850(attendu)) : attendu;
 }
 
+std::string sortie_du_cas(const std::filesystem::path& cas) {
+    const std::filesystem::path windows = cas / "sortie_windows";
+    if (cible_windows() && std::filesystem::exists(windows)) return en_crlf(lire_fichier(windows));
+    return sortie_sur_la_cible(lire_fichier(cas / "sortie"));
+}
+
 std::string erreurs_sur_la_cible(const std::string& attendu) {
     if (!cible_windows()) return attendu;
     // Le cas où l'écriture échoue met un dossier à la place du fichier temporaire. POSIX

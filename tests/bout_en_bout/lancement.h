@@ -26,6 +26,12 @@ bool cible_windows();
 // accentuée son code de la page 850.
 std::string sortie_sur_la_cible(const std::string& attendu);
 
+// L'écran attendu du cas (le dossier d'un cas de bout en bout) sur la cible : « sortie »
+// passée par sortie_sur_la_cible(), ou sous Windows « sortie_windows » quand le cas en a
+// une : les octets de la console en page 850, fins de ligne LF, pour un écran que la page 850
+// montre autrement qu'UTF-8 (un octet de 0x80 à 0xFF y est une lettre).
+std::string sortie_du_cas(const std::filesystem::path& cas);
+
 // Une sortie d'erreur attendue, écrite comme sous POSIX, telle que la cible l'écrit : sous
 // Windows, fins de ligne CR LF et, dans les lignes d'échec d'enregistrement, le texte de
 // strerror de la bibliothèque C de Windows pour la même cause.

@@ -29,6 +29,8 @@ inline const std::string TIR_DU_PC = "\n        Le PC a r\xC3\xA9" "alis\xC3\xA9
 inline const std::string GRILLE_DU_PC_PLACEE = "\n                    Grille du PC\n\n";
 inline const std::string SAUVEGARDE_INCOMPLETE =
     "\n\n            SAUVEGARDE ABSENTE OU INCOMPLETE. NOUVELLE PARTIE.\n";
+inline const std::string GRILLE_DU_PC = "\n\tGrille du PC\n";
+inline std::string grille_de(const std::string& pseudo) { return "\n\tGrille de " + pseudo + "\n"; }
 inline std::string tir_joueur(const std::string& pseudo) { return "\n        Tir JOUEUR " + pseudo + "\n"; }
 inline std::string invite_navire(const std::string& navire) {
     return "\n        Entrez les coordonn\xC3\xA9" "es x et y du " + navire + " : \n";
@@ -96,14 +98,18 @@ inline const std::string GRILLE_D_EAU =
     "\n";
 
 // Une grille de 64 lettres à l'écran : sa ligne x est « \t\tx » puis ses huit cases, chacune
-// après une tabulation.
-inline std::string grille_a_l_ecran(const std::string& cases, bool = true) {
+// après une tabulation. Sur une console UTF-8, un octet seul qui n'est pas un caractère
+// imprimable (un contrôle, DEL, tout octet de 0x80 à 0xFF) s'y montre « ? » ; en page 850,
+// les octets de 0x80 à 0xFF sont des lettres.
+inline std::string grille_a_l_ecran(const std::string& cases, bool utf8 = true) {
     std::string texte = ENTETE_GRILLE;
     for (std::size_t x = 0; x < 8; ++x) {
         texte += "\t\t" + std::to_string(x + 1);
         for (std::size_t y = 0; y < 8; ++y) {
+            const auto octet = static_cast<unsigned char>(cases[x * 8 + y]);
+            const bool imprimable = (octet >= 0x20 && octet < 0x7F) || (octet >= 0x80 && !utf8);
             texte += '\t';
-            texte += cases[x * 8 + y];
+            texte += imprimable ? static_cast<char>(octet) : '?';
         }
         texte += '\n';
     }

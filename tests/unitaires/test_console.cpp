@@ -119,6 +119,29 @@ TEST(Composer, EnPage850LesLettresDuJeuPrennentLeurCode) {
     EXPECT_EQ("\xC3\xBC \xC3", composer(s.c, "\xC3\xBC \xC3"));
 }
 
+// Les octets qu'une case peut tenir, montrés seuls : un caractère imprimable de l'encodage
+// de la console tel quel, tout autre octet « ? ».
+TEST(OctetAffichable, ImprimableDansLEncodageDeLaConsoleSinonPointDInterrogation) {
+    const struct {
+        unsigned char octet;
+        char en_utf8;
+        char en_850;
+    } cas[] = {
+        {'T', 'T', 'T'},   {'-', '-', '-'},   {' ', ' ', ' '},   {'~', '~', '~'},   {'z', 'z', 'z'},
+        {0x00, '?', '?'},  {0x07, '?', '?'},  {0x09, '?', '?'},  {0x0A, '?', '?'},  {0x1B, '?', '?'},
+        {0x1F, '?', '?'},  {0x7F, '?', '?'},  {0x80, '?', '\x80'}, {0x9B, '?', '\x9B'}, {0xC3, '?', '\xC3'},
+        {0xE9, '?', '\xE9'}, {0xFF, '?', '\xFF'},
+    };
+    console_scriptee utf8;
+    console_scriptee page_850;
+    page_850.c.utf8 = false;
+    for (const auto& c : cas) {
+        const char octet = static_cast<char>(c.octet);
+        EXPECT_EQ(c.en_utf8, octet_affichable(utf8.c, octet)) << static_cast<int>(c.octet);
+        EXPECT_EQ(c.en_850, octet_affichable(page_850.c, octet)) << static_cast<int>(c.octet);
+    }
+}
+
 // Sur un terminal qui a ses commandes, l'effacement et la pause sont les siennes, sans
 // un octet du jeu ; l'attente lit une touche.
 TEST(OperationsSurUnTerminal, LesCommandesDuSystemeSansRienEcrire) {

@@ -39,17 +39,28 @@ TEST_F(Reprise, MontreLesDeuxFlottesLesTirsEtLesScores) {
     EXPECT_EQ(std::string(60, '-') + "PPPP", texte_de(e.grille_j2));
     EXPECT_EQ(115, e.tc1);
     EXPECT_EQ(1, e.tc2);
-    EXPECT_EQ("\n\tGrille de Ana\n" + affichage(e.grille_j1) + PAUSE + EFFACER + "\n\tGrille de Bea\n" +
+    EXPECT_EQ(attendu::grille_de("Ana") + affichage(e.grille_j1) + PAUSE + EFFACER + attendu::grille_de("Bea") +
                   affichage(e.grille_j2) + PAUSE + EFFACER + affichage(e.grille_j1_tirs) + PAUSE +
                   affichage(e.grille_j2_tirs) + PAUSE + "115\n1\n" + PAUSE,
               s.sortie.str());
+}
+
+// Les octets d'une case que la console ne montre pas restent dans l'état, tels que lus.
+TEST_F(Reprise, UnOctetDeControleEstMontreEnPointDInterrogationEtGardeTelQuel) {
+    ecrire_dans("grille_j1.txt", "\x1b" + FLOTTE.substr(1));
+    console_scriptee s;
+    ASSERT_TRUE(reprendre_partie(e, s.les_deux));
+    EXPECT_EQ('\x1b', e.grille_j1[0]);
+    EXPECT_EQ(0U, s.sortie.str().find(attendu::grille_de("Ana") + attendu::ENTETE_GRILLE + "\t\t1\t?\tT\t-"));
+    // Aucun ESC à l'écran que ceux des effacements.
+    EXPECT_EQ(2 * occurrences(s.sortie.str(), EFFACER), occurrences(s.sortie.str(), "\x1b"));
 }
 
 TEST_F(Reprise, ContreLePcLaGrilleDuJoueur2EstCelleDuPc) {
     console_scriptee s;
     e.mode_de_jeu = MODE_CONTRE_PC;
     ASSERT_TRUE(reprendre_partie(e, s.les_deux));
-    EXPECT_NE(std::string::npos, s.sortie.str().find(EFFACER + "\n\tGrille du PC\n" + affichage(e.grille_j2)));
+    EXPECT_NE(std::string::npos, s.sortie.str().find(EFFACER + attendu::GRILLE_DU_PC + affichage(e.grille_j2)));
     EXPECT_EQ(std::string::npos, s.sortie.str().find("Bea"));
 }
 
