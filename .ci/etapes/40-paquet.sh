@@ -138,7 +138,9 @@ echo "lintian -I : ni erreur, ni avertissement, ni information"
 #    dû la prendre seul.
 date_commit=$(git log -1 --format=%ct)
 attendue=$(TZ=UTC0 date -d "@$date_commit" '+%Y-%m-%d %H:%M:%S')
-dates=$( (dpkg-deb --ctrl-tarfile "$paquet"; dpkg-deb --fsys-tarfile "$paquet") | TZ=UTC0 tar -tv --full-time |
+# --ignore-zeros : tar lit les deux archives à la suite au lieu de s'arrêter à la fin de la
+# première (la seconde, plus grande qu'un tube, mourrait sinon de SIGPIPE).
+dates=$( (dpkg-deb --ctrl-tarfile "$paquet"; dpkg-deb --fsys-tarfile "$paquet") | TZ=UTC0 tar -tv --full-time --ignore-zeros |
   awk '{ print $4, $5 }' | sort -u)
 [ "$dates" = "$attendue" ] || echec "les fichiers du paquet datent de « $dates » et non du commit ($attendue)"
 dates=$(TZ=UTC0 ar tv "$paquet" | awk '{ print $4, $5, $6, $7 }' | sort -u)
