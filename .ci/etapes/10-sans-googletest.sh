@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 source .ci/commun.sh
 
 # Le paquet se construit à la fin : dpkg-shlibdeps et dpkg-buildflags (dpkg-dev), file, gzip.
-installer_si_manque cmake g++ dpkg-dev file gzip
+installer_si_manque cmake g++ libasio-dev dpkg-dev file gzip
 
 travail=$PWD/build-sans-googletest
 copie=$travail/sources
@@ -25,7 +25,9 @@ conseil='GoogleTest est introuvable (paquet Debian libgtest-dev)'
 
 # 1. Le démarrage rapide du README, GoogleTest caché au dossier build/ de la copie : ces
 #    réglages restent dans son cache pour les commandes qui suivent.
-mkdir -p "$travail/vide"
+# Une racine où rien ne se trouve, qu'Asio, dont le jeu lui-même a besoin.
+mkdir -p "$travail/vide/usr/include"
+ln -s /usr/include/asio.hpp /usr/include/asio "$travail/vide/usr/include/"
 cmake --preset defaut -DCMAKE_FIND_ROOT_PATH="$travail/vide" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
   -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY >"$travail/configuration" 2>&1 ||
   { cat "$travail/configuration"; echec "la configuration sans GoogleTest échoue"; }

@@ -10,7 +10,7 @@ debut=$(date +%s)
 
 # Le compilateur croisé, Wine, NSIS, tmux pour la console, unzip et python3 pour l'installeur,
 # iconv (libc-bin) pour les pages de code, git pour les clones reproductibles.
-installer_si_manque cmake g++ libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 nsis tmux unzip python3 \
+installer_si_manque cmake g++ libasio-dev libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 nsis tmux unzip python3 \
   libc-bin git
 
 # 1. La compilation croisée, l'archive .zip et l'installeur.
@@ -46,6 +46,12 @@ echo "--- préfixe Wine prêt en $(( $(date +%s) - debut_wine )) s"
 # passent par des fichiers et par des tubes : le jeu doit s'y conduire comme sans console.
 # Au plus quatre parties à la fois, comme jusqu'ici : toutes passent par le même serveur Wine.
 CTEST_PARALLEL_LEVEL=$(au_plus 4) cmake --workflow --preset windows-sous-wine
+
+# L'invité du jeu à deux machines sous Wine, face à l'hôte simulé des tests, sous Linux.
+BATAILLE_NAVALE_JEU="wine $PWD/$exe" BATAILLE_NAVALE_CIBLE=windows WINEPREFIX="$PWD/build-windows/wine" \
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  build-windows/bout-en-bout/tests/tests_reseau --gtest_filter='Invite.*' ||
+  echec "l'invité sous Wine ne se conduit pas comme sous Linux"
 
 # Un fichier de sauvegarde remplacé garde ses attributs ; un fichier neuf, les droits par défaut.
 bash tests/windows/droits_sous_wine.sh "$exe" build-windows/essai-droits

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Étape de robustesse : analyse statique de src/ (clang-tidy, cppcheck), tous les
 # tests sous AddressSanitizer et UndefinedBehaviorSanitizer, puis le fuzzeur des
-# parties entières pendant une minute. La moindre trouvaille fait échouer l'étape.
+# parties entières et celui des messages du jeu à deux machines, une minute chacun. La moindre trouvaille fait échouer l'étape.
 #
 #   bash .ci/etapes/30-robustesse.sh
 #   BATAILLE_NAVALE_FUZZ_SECONDES=300 bash .ci/etapes/30-robustesse.sh   # fuzzer plus longtemps
@@ -12,7 +12,7 @@ debut=$(date +%s)
 
 # Les outils : Clang et sa bibliothèque libFuzzer, les analyseurs, GoogleTest, strace pour les
 # tests qui suivent les appels système, groff et man pour la page de manuel.
-installer_si_manque cmake g++ clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck libgtest-dev strace groff-base \
+installer_si_manque cmake g++ libasio-dev clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck libgtest-dev strace groff-base \
   man-db
 
 echo "--- analyse statique : clang-tidy (règles dans .clang-tidy)"
@@ -56,5 +56,20 @@ build-fuzz/fuzz/fuzz_partie -max_total_time="$secondes" -max_len=4096 -timeout=1
 }
 grep -E 'INITED|DONE|^Done|stat::' build-fuzz/fuzz.log
 [ -z "$(ls -A build-fuzz/trouvailles)" ] || echec "le fuzzeur a laissé des trouvailles : build-fuzz/trouvailles/"
+
+echo "--- fuzzeur du lecteur de messages du jeu à deux machines"
+rm -rf build-fuzz/corpus_message build-fuzz/trouvailles_message
+mkdir -p build-fuzz/corpus_message build-fuzz/trouvailles_message
+cp tests/fuzz/corpus_message/* build-fuzz/corpus_message/
+# Un écran entier (64 Kio et son en-tête) tient dans une entrée.
+build-fuzz/fuzz/fuzz_message -max_total_time="$secondes" -max_len=70000 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/trouvailles_message/" build-fuzz/corpus_message \
+  2> build-fuzz/fuzz_message.log || {
+  tail -n 60 build-fuzz/fuzz_message.log
+  echec "le fuzzeur des messages a trouvé un défaut : build-fuzz/trouvailles_message/"
+}
+grep -E 'INITED|DONE|^Done|stat::' build-fuzz/fuzz_message.log
+[ -z "$(ls -A build-fuzz/trouvailles_message)" ] ||
+  echec "le fuzzeur des messages a laissé des trouvailles : build-fuzz/trouvailles_message/"
 
 echo "--- étape de robustesse réussie en $(( $(date +%s) - debut )) s"

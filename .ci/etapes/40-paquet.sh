@@ -16,7 +16,7 @@ source .ci/commun.sh
 # 1. Les outils. dpkg-shlibdeps et dpkg-buildflags (dpkg-dev) donnent les dépendances et les
 #    drapeaux de durcissement, file sert à CPack pour reconnaître l'exécutable, groff et man
 #    rendent la page de manuel, lintian juge le paquet selon la charte Debian.
-installer_si_manque cmake g++ dpkg-dev file gzip groff-base man-db binutils lintian git
+installer_si_manque cmake g++ libasio-dev dpkg-dev file gzip groff-base man-db binutils lintian git
 
 # 2. Configuration neuve, construction, tests de la page et de l'installation, paquet.
 #    SOURCE_DATE_EPOCH n'est pas donné : le paquet doit prendre seul la date du commit.
@@ -138,7 +138,9 @@ echo "lintian -I : ni erreur, ni avertissement, ni information"
 #    dû la prendre seul.
 date_commit=$(git log -1 --format=%ct)
 attendue=$(TZ=UTC0 date -d "@$date_commit" '+%Y-%m-%d %H:%M:%S')
-dates=$( (dpkg-deb --ctrl-tarfile "$paquet"; dpkg-deb --fsys-tarfile "$paquet") | TZ=UTC0 tar -tv --full-time |
+# --ignore-zeros : tar lit les deux archives à la suite au lieu de s'arrêter à la fin de la
+# première (la seconde, plus grande qu'un tube, mourrait sinon de SIGPIPE).
+dates=$( (dpkg-deb --ctrl-tarfile "$paquet"; dpkg-deb --fsys-tarfile "$paquet") | TZ=UTC0 tar -tv --full-time --ignore-zeros |
   awk '{ print $4, $5 }' | sort -u)
 [ "$dates" = "$attendue" ] || echec "les fichiers du paquet datent de « $dates » et non du commit ($attendue)"
 dates=$(TZ=UTC0 ar tv "$paquet" | awk '{ print $4, $5, $6, $7 }' | sort -u)

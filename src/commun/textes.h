@@ -101,6 +101,17 @@ inline constexpr const char RAISON_HEBERGER_ET_REJOINDRE[] = "--heberger et --re
 inline constexpr const char RAISON_PC_FORT_A_DEUX_MACHINES[] =
     "--pc-fort se joue contre le PC, pas sur deux machines";
 inline constexpr const char ESSAYEZ_L_AIDE[] = "Essayez bataille-navale --aide.";
+// Le jeu à deux machines, chez l'invité : ses invites sur la sortie standard, ses
+// « bataille-navale: » sur la sortie d'erreur.
+inline constexpr const char CODE_DE_LA_PARTIE[] = "Code de la partie : ";
+inline constexpr const char CODE_REFUSE[] = "Code refusé.\n";
+inline constexpr const char HOTE_INJOIGNABLE[] = "bataille-navale: impossible de joindre %s";
+inline constexpr const char PARTIE_COMPLETE[] = "bataille-navale: cette partie a déjà son second joueur";
+inline constexpr const char AUTRE_VERSION[] =
+    "bataille-navale: l'hôte joue une autre version du jeu à deux machines (la sienne : %s) ; "
+    "prenez la même version des deux côtés";
+inline constexpr const char HOTE_COUPE[] = "bataille-navale: la liaison avec l'hôte est coupée";
+
 inline constexpr const char DEUX_MACHINES_INDISPONIBLE[] =
     "bataille-navale: le jeu sur deux machines n'est pas encore disponible";
 

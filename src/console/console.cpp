@@ -41,7 +41,7 @@ bool est_chiffre(int car) { return car >= '0' && car <= '9'; }
 // Un octet de suite UTF-8 (10xxxxxx) ne commence pas de caractère.
 bool est_suite_utf8(int car) { return (car & 0xC0) == 0x80; }
 
-// Les cinq lettres accentuées du jeu, en UTF-8 et dans la page de code 850.
+// Les lettres accentuées du jeu, en UTF-8 et dans la page de code 850.
 struct lettre_accentuee {
     char utf8_second;  // l'octet qui suit 0xC3
     char code_850;
@@ -52,6 +52,7 @@ constexpr lettre_accentuee LETTRES[] = {
     {'\xA0', '\x85'},  // à
     {'\xAA', '\x88'},  // ê
     {'\x89', '\x90'},  // É
+    {'\xB4', '\x93'},  // ô, de « l'hôte » dans les lignes du jeu à deux machines
 };
 
 // Le code de la page 850 d'une lettre du jeu écrite 0xC3 puis second en UTF-8, ou 0.

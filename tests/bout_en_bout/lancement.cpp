@@ -61,6 +61,7 @@ constexpr accent_850 ACCENTS_850[] = {
     {0xA0, 0x85},  // à
     {0xAA, 0x88},  // ê
     {0x89, 0x90},  // É
+    {0xB4, 0x93},  // ô
 };
 
 std::string en_page_850(const std::string& texte) {

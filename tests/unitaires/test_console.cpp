@@ -108,13 +108,15 @@ TEST(Composer, LePseudonymeEstCopieTelQuelEtLesAccentsSontEnUtf8) {
 
 // Les cinq lettres du jeu prennent leur code de la page 850 ; tout le reste, le pseudonyme
 // compris, passe tel quel.
-TEST(Composer, EnPage850LesCinqLettresPrennentLeurCode) {
+TEST(Composer, EnPage850LesLettresDuJeuPrennentLeurCode) {
     console_scriptee s;
     s.c.utf8 = false;
     EXPECT_EQ("R\x82" "alis\x82 \x85 \x83 \x88 \x90 !", composer(s.c, "Réalisé à â ê É !"));
+    // Le ô de « l'hôte », dans les lignes du jeu à deux machines.
+    EXPECT_EQ("l'h\x93te", composer(s.c, "l'hôte"));
     EXPECT_EQ("Tir \xC3\xA9t\xC3\xA9 \x82", composer(s.c, "Tir %s é", "\xC3\xA9t\xC3\xA9"));
-    // Un 0xC3 qui n'annonce pas une des cinq lettres reste tel quel.
-    EXPECT_EQ("\xC3\xB4 \xC3", composer(s.c, "\xC3\xB4 \xC3"));
+    // Un 0xC3 qui n'annonce pas une des lettres du jeu reste tel quel.
+    EXPECT_EQ("\xC3\xBC \xC3", composer(s.c, "\xC3\xBC \xC3"));
 }
 
 // Les octets qu'une case peut tenir, montrés seuls : un caractère imprimable de l'encodage

@@ -1,0 +1,60 @@
+// La liaison entre l'hôte et l'invité, sur un fil à elle (un io_context d'Asio) : le port
+// ouvert, le code, l'accueil d'un seul invité, les signes de vie et le silence qui coupe.
+//
+// Le jeu n'en voit que des appels qui bloquent : envoyer part sans attendre, recevoir attend
+// le prochain message qui n'est pas un signe de vie, ou la coupure.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reseau/protocole.h"
+
+struct liaison;        // une connexion acceptée : un lecteur, un écrivain, deux minuteries
+struct hote_reseau;    // le port ouvert et les connexions qui n'ont pas encore donné leur code
+
+// Le côté hôte. Rend nullptr, et la raison du système, si le port ne s'ouvre pas.
+std::unique_ptr<hote_reseau, void (*)(hote_reseau*)> ouvrir_hote(int port, std::string& raison);
+// Le port d'écoute (celui que le système a choisi quand 0 a été demandé).
+int port_d_ecoute(const hote_reseau& h);
+// Les six chiffres, tirés de la source aléatoire du système.
+const std::string& code_de_la_partie(const hote_reseau& h);
+// Attend l'invité qui donne le bon code ; la liaison qui le porte.
+std::shared_ptr<liaison> attendre_invite(hote_reseau& h);
+// L'invité en cours n'est plus là : une connexion qui donne le code peut le remplacer.
+void liberer_la_place(hote_reseau& h);
+
+// Le côté invité : ce qu'a donné une tentative avec un code.
+enum class jonction {
+    acceptee,     // la partie commence
+    code_refuse,  // l'hôte attend encore : l'invité redemande le code
+    complet,      // la partie a déjà son second joueur
+    version,      // l'hôte parle une autre version
+    injoignable,  // rien en JOINDRE_SECONDES, ou refusé par le système
+    coupee,       // l'hôte a fermé sans répondre
+};
+struct tentative {
+    jonction resultat = jonction::injoignable;
+    std::string raison;  // du système, quand l'hôte est injoignable
+    std::shared_ptr<liaison> lien;  // quand elle est acceptée
+};
+// Une nouvelle connexion par tentative.
+tentative joindre(const std::string& hote, int port, const std::string& code);
+
+// Une liaison établie, des deux côtés.
+void envoyer(liaison& l, std::string octets);
+// Le prochain message qui n'est pas un signe de vie ; faux quand la liaison est coupée
+// (malformé, fermé, ou SILENCE_MAX_SECONDES sans rien reçu).
+bool recevoir(liaison& l, message& m);
+bool est_coupee(liaison& l);
+// Dès que la liaison se coupe, même pendant que le joueur tape, la ligne est écrite sur la
+// sortie d'erreur et le processus finit avec ce statut ; un arrêt reçu de l'autre côté lève
+// cette consigne, le jeu finissant alors lui-même.
+void finir_a_la_coupure(liaison& l, std::string ligne, int statut);
+void couper(liaison& l);
+
+// Les adresses de la machine sur ses réseaux, sans boucle locale ni adresse de lien local
+// (fe80::/10, 169.254/16), une IPv6 entre crochets ; vide s'il n'en reste aucune.
+std::vector<std::string> adresses_de_la_machine();
+std::string nom_de_la_machine();

@@ -1,0 +1,37 @@
+// Les sockets et les interfaces d'une machine POSIX.
+#include "reseau/liaison.h"
+#include "reseau/plateforme_reseau.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+void preparer_ecoute(asio::ip::tcp::acceptor& ecoute) {
+    asio::error_code ignore;
+    ecoute.set_option(asio::ip::tcp::acceptor::reuse_address(true), ignore);
+}
+
+std::vector<std::string> adresses_de_la_machine() {
+    std::vector<std::string> adresses;
+    ifaddrs* liste = nullptr;
+    if (getifaddrs(&liste) != 0) return adresses;
+    for (const ifaddrs* i = liste; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || (i->ifa_flags & IFF_UP) == 0 || (i->ifa_flags & IFF_LOOPBACK) != 0) continue;
+        char texte[INET6_ADDRSTRLEN] = {};
+        if (i->ifa_addr->sa_family == AF_INET) {
+            const in_addr& a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr;
+            const auto octets = reinterpret_cast<const unsigned char*>(&a.s_addr);
+            // Ni la boucle locale (127/8) ni le lien local (169.254/16).
+            if (octets[0] == 127 || (octets[0] == 169 && octets[1] == 254)) continue;
+            if (inet_ntop(AF_INET, &a, texte, sizeof texte) != nullptr) adresses.emplace_back(texte);
+        } else if (i->ifa_addr->sa_family == AF_INET6) {
+            const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr;
+            // Ni ::1 ni fe80::/10.
+            if (IN6_IS_ADDR_LOOPBACK(&a) || (a.s6_addr[0] == 0xFE && (a.s6_addr[1] & 0xC0) == 0x80)) continue;
+            if (inet_ntop(AF_INET6, &a, texte, sizeof texte) != nullptr) adresses.push_back(std::string("[") + texte + "]");
+        }
+    }
+    freeifaddrs(liste);
+    return adresses;
+}

@@ -1,0 +1,49 @@
+// Les sockets et les interfaces d'une machine Windows.
+#include "reseau/liaison.h"
+#include "reseau/plateforme_reseau.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+
+#include <vector>
+
+void preparer_ecoute(asio::ip::tcp::acceptor& ecoute) {
+    // Sans elle, un autre programme pourrait lier le même port par-dessus la partie.
+    using exclusif = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+    asio::error_code ignore;
+    ecoute.set_option(exclusif(true), ignore);
+}
+
+std::vector<std::string> adresses_de_la_machine() {
+    std::vector<std::string> adresses;
+    ULONG taille = 16 * 1024;
+    std::vector<unsigned char> tampon;
+    ULONG resultat = ERROR_BUFFER_OVERFLOW;
+    for (int essai = 0; essai < 3 && resultat == ERROR_BUFFER_OVERFLOW; ++essai) {
+        tampon.resize(taille);
+        resultat = GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                                        nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(tampon.data()), &taille);
+    }
+    if (resultat != NO_ERROR) return adresses;
+    for (auto* carte = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(tampon.data()); carte != nullptr; carte = carte->Next) {
+        if (carte->OperStatus != IfOperStatusUp || carte->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+        for (auto* a = carte->FirstUnicastAddress; a != nullptr; a = a->Next) {
+            const sockaddr* s = a->Address.lpSockaddr;
+            char texte[INET6_ADDRSTRLEN] = {};
+            if (s->sa_family == AF_INET) {
+                const in_addr& v4 = reinterpret_cast<const sockaddr_in*>(s)->sin_addr;
+                const auto octets = reinterpret_cast<const unsigned char*>(&v4);
+                if (octets[0] == 127 || (octets[0] == 169 && octets[1] == 254)) continue;
+                if (inet_ntop(AF_INET, &v4, texte, sizeof texte) != nullptr) adresses.emplace_back(texte);
+            } else if (s->sa_family == AF_INET6) {
+                const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(s)->sin6_addr;
+                if (IN6_IS_ADDR_LOOPBACK(&v6) || (v6.s6_addr[0] == 0xFE && (v6.s6_addr[1] & 0xC0) == 0x80)) continue;
+                if (inet_ntop(AF_INET6, &v6, texte, sizeof texte) != nullptr) {
+                    adresses.push_back(std::string("[") + texte + "]");
+                }
+            }
+        }
+    }
+    return adresses;
+}
