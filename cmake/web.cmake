@@ -25,7 +25,7 @@ target_link_options(bataille-navale PRIVATE ${options_web_communes}
 
 # Sous node 20, le chargeur d'Emscripten 3.1.6 essaierait fetch() sur le chemin du module :
 # le module est donc inclus dans le script. NODERAWFS : les vrais fichiers du dossier courant.
-add_executable(bataille-navale-node src/jeu/main.cpp src/jeu/deux_machines_web.cpp)
+add_executable(bataille-navale-node src/jeu/main.cpp src/jeu/sans_reseau.cpp)
 target_link_libraries(bataille-navale-node PRIVATE bataille_navale plateforme)
 target_link_options(bataille-navale-node PRIVATE ${options_web_communes}
   -sENVIRONMENT=node

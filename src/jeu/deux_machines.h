@@ -1,5 +1,5 @@
 // Le jeu à deux machines, hébergé ou rejoint : deux_machines.cpp là où une connexion s'ouvre,
-// deux_machines_web.cpp dans la page web, qui ne le peut pas.
+// sans_reseau.cpp dans la page web, qui ne le peut pas, ou construit sans Asio.
 #pragma once
 
 #include "console/console.h"
