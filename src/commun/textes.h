@@ -112,7 +112,21 @@ inline constexpr const char AUTRE_VERSION[] =
     "prenez la même version des deux côtés";
 inline constexpr const char HOTE_COUPE[] = "bataille-navale: la liaison avec l'hôte est coupée";
 
+// Le jeu à deux machines, chez l'hôte : comment le rejoindre, sous le pseudonyme de son joueur.
+inline constexpr const char PORT_IMPOSSIBLE[] = "bataille-navale: impossible d'ouvrir le port %s";
+inline constexpr const char ATTENTE_DU_SECOND_JOUEUR[] =
+    "        En attente du second joueur. Sur son ordinateur, il tape :\n";
+inline constexpr const char COMMANDE_POUR_REJOINDRE[] = "            bataille-navale --rejoindre %s\n";
+inline constexpr const char PUIS_LE_CODE[] = "        puis le code %s.\n";
+inline constexpr const char LIAISON_COUPEE[] =
+    "        La liaison avec %s est coupée : en attente de son retour (même commande, même code).\n";
+// Des deux côtés : pendant que l'autre joue, puis son tir, « X Y » tels qu'acceptés.
+inline constexpr const char EN_ATTENTE_DE[] = "\n        En attente de %s...\n";
+inline constexpr const char A_TIRE_EN[] = "\n        %s a tiré en ";
+inline constexpr const char TIR_A_DISTANCE_TOUCHE[] = " : Touché !!\n";
+inline constexpr const char TIR_A_DISTANCE_EAU[] = " : Dans l'eau !!\n";
+
 inline constexpr const char DEUX_MACHINES_INDISPONIBLE[] =
-    "bataille-navale: le jeu sur deux machines n'est pas encore disponible";
+    "bataille-navale: cette version du jeu ne se joue pas sur deux machines";
 
 }  // namespace textes

@@ -88,6 +88,10 @@ console ouvrir_console_standard() {
 
 // Un terminal sans commande d'effacement efface comme un tube, la séquence aussitôt vidée.
 void effacer_ecran(console& c) {
+    if (c.distante != nullptr) {
+        c.distante->effacer();
+        return;
+    }
     c.sortie.flush();
     if (c.sortie_terminal && effacer_par_le_systeme()) return;
     c.sortie << SEQUENCE_EFFACER;
@@ -97,6 +101,11 @@ void effacer_ecran(console& c) {
 // Hors terminal, l'invite et le saut de ligne sans rien lire ; sur un terminal sans
 // commande de pause, l'invite, une touche, puis le saut de ligne.
 void pause_console(console& c) {
+    c.en_attente = false;
+    if (c.distante != nullptr) {
+        c.distante->pause();
+        return;
+    }
     c.sortie.flush();
     if (!c.entree_terminal) {
         c.sortie << INVITE_PAUSE << '\n';
@@ -109,11 +118,18 @@ void pause_console(console& c) {
 }
 
 void attendre_touche(console& c) {
+    c.en_attente = false;
+    if (c.distante != nullptr) {
+        c.distante->touche();
+        return;
+    }
     c.sortie.flush();
     if (c.entree_terminal) lire_touche();
 }
 
 lecture lire_entier(console& c, int& variable) {
+    c.en_attente = false;
+    if (c.distante != nullptr) return c.distante->entier(variable);
     c.sortie.flush();
     std::istream& entree = c.entree;
     if (!sauter_blancs(entree)) return lecture::fin;
@@ -152,6 +168,8 @@ lecture lire_entier(console& c, int& variable) {
 }
 
 lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]) {
+    c.en_attente = false;
+    if (c.distante != nullptr) return c.distante->mot(tampon);
     c.sortie.flush();
     std::istream& entree = c.entree;
     if (!sauter_blancs(entree)) return lecture::fin;

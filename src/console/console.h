@@ -13,6 +13,37 @@
 
 #include "commun/pseudonyme.h"
 
+// Ce que rend une lecture.
+enum class lecture {
+    valeur,       // la variable a reçu une valeur
+    sans_valeur,  // pas un nombre (le reste de la ligne est jeté) : à refuser
+    fin,          // fin de l'entrée : la partie s'arrête
+};
+
+// Le joueur d'une console assis devant une autre machine : ses flux ne mènent à aucun
+// terminal d'ici, et chaque opération de console lui est demandée, puis attend sa réponse.
+// Le jeu à deux machines la fournit (reseau/) ; la console n'en sait pas plus.
+struct console_distante {
+    virtual void effacer() = 0;
+    virtual void pause() = 0;
+    virtual void touche() = 0;
+    virtual lecture entier(int& variable) = 0;
+    virtual lecture mot(char (&tampon)[TAILLE_PSEUDO]) = 0;
+    // Attend qu'un joueur s'assoie en face (la première fois, en disant comment venir).
+    virtual void accueillir() = 0;
+    // Son pseudonyme est donné : vrai s'il est toujours là, et ne sera plus remplacé que par
+    // lui-même ; faux s'il est parti avant, un autre joueur étant accueilli à sa place.
+    virtual bool garder(std::string_view pseudo) = 0;
+    // La partie s'arrête : l'autre machine le montre et finit.
+    virtual void arreter() = 0;
+
+protected:
+    console_distante() = default;
+    console_distante(const console_distante&) = default;
+    console_distante& operator=(const console_distante&) = default;
+    ~console_distante() = default;
+};
+
 // Une console : ses flux et ce qu'ils sont. Le pilote en tient une par joueur (à un seul
 // clavier, la même pour les deux) ; les tests en lient à des flux en mémoire.
 struct console {
@@ -23,18 +54,15 @@ struct console {
     bool sortie_terminal = false;  // la sortie est un terminal
     // L'encodage des accents et des pseudonymes : UTF-8, ou la page de code 850 (Windows).
     bool utf8 = true;
+    // Sur deux machines, la console du joueur d'en face ; nullptr pour un terminal d'ici.
+    console_distante* distante = nullptr;
+    // Son joueur attend l'autre, et la console l'a dit ; toute lecture y met fin.
+    bool en_attente = false;
 };
 
 // La console de l'entrée, de la sortie et de la sortie d'erreur standard, branchées sur le
 // terminal de la plateforme ; main l'ouvre une fois, avant tout.
 console ouvrir_console_standard();
-
-// Ce que rend une lecture.
-enum class lecture {
-    valeur,       // la variable a reçu une valeur
-    sans_valeur,  // pas un nombre (le reste de la ligne est jeté) : à refuser
-    fin,          // fin de l'entrée : la partie s'arrête
-};
 
 // Les cinq opérations de console.
 void effacer_ecran(console& c);

@@ -14,6 +14,12 @@ void montrer_grille(console& c, const grille& g);
 // Encadre le texte modele, composé avec mot, qui finit déjà par un saut de ligne.
 void montrer_bandeau(console& c, std::string_view modele, std::string_view mot = {});
 
+// Sur deux machines, le joueur qui ne joue pas voit qui il attend, une fois par attente.
+void montrer_attente(const consoles& cs, const etat_partie& e, joueur qui_joue);
+// Sur deux machines, le tir accepté (ligne et colonne de 0 à 7) est dit à l'autre joueur.
+void montrer_tir_adverse(const consoles& cs, const etat_partie& e, joueur tireur, int ligne, int colonne,
+                         bool touche);
+
 // Fait f sur chaque console une fois : à un seul clavier, les deux joueurs n'en ont qu'une.
 template <typename F>
 void pour_chaque_console(const consoles& cs, F f) {

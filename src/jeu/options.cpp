@@ -111,7 +111,7 @@ int repondre_aux_options(const options_du_jeu& o, console& c) {
             c.erreurs.flush();
             return 2;
         case demande::deux_machines:
-            // Le jeu sur deux machines prendra sa place ici.
+            // Une version sans liaison : la page web, ou construite sans Asio.
             c.erreurs << composer(c, textes::DEUX_MACHINES_INDISPONIBLE) << '\n';
             c.erreurs.flush();
             return 1;

@@ -23,16 +23,44 @@ bool demander_choix(console& c, const char* question, int& choix) {
     }
 }
 
-// Chaque joueur donne son pseudonyme sur sa console ; le joueur 1 choisit le reste.
+void ecran_titre(console& c) {
+    montrer_bandeau(c, textes::TITRE);
+    ecrire(c, textes::AUTEURS);
+    attendre_touche(c);
+    effacer_ecran(c);
+}
+
+// Sur deux machines, l'écran titre et le pseudonyme du second joueur, chez lui ; s'il part
+// avant de l'avoir donné, tout recommence avec le suivant.
+bool accueillir_second_joueur(etat_partie& e, console& c) {
+    c.distante->accueillir();
+    for (;;) {
+        ecran_titre(c);
+        ecrire(c, textes::QUESTION_PSEUDO_J2);
+        const lecture lu = lire_mot(c, e.pseudo_j2);
+        if (c.distante->garder(e.pseudo_j2)) return lu != lecture::fin;
+    }
+}
+
+// Chaque joueur donne son pseudonyme sur sa console ; le joueur 1 choisit le reste. Sur deux
+// machines, la partie est à deux sans le demander.
 bool dialogue_d_ouverture(etat_partie& e, const consoles& cs) {
     console& c = cs.j1;
-    if (!demander_choix(c, textes::QUESTION_MODE, e.mode_de_jeu)) return false;
+    const bool deux_machines = cs.j2.distante != nullptr;
+    if (deux_machines) {
+        e.mode_de_jeu = MODE_DEUX_JOUEURS;
+    } else if (!demander_choix(c, textes::QUESTION_MODE, e.mode_de_jeu)) {
+        return false;
+    }
     ecrire(c, textes::QUESTION_PSEUDO_J1);
     if (lire_mot(c, e.pseudo_j1) == lecture::fin) return false;
-    if (e.mode_de_jeu == MODE_DEUX_JOUEURS) {
+    if (deux_machines) {
+        if (!accueillir_second_joueur(e, cs.j2)) return false;
+    } else if (e.mode_de_jeu == MODE_DEUX_JOUEURS) {
         ecrire(cs.j2, textes::QUESTION_PSEUDO_J2);
         if (lire_mot(cs.j2, e.pseudo_j2) == lecture::fin) return false;
     }
+    montrer_attente(cs, e, joueur::j1);
     effacer_ecran(c);
     return demander_choix(c, textes::QUESTION_PARTIE, e.choix_partie);
 }
@@ -42,6 +70,10 @@ void enregistrer(const etat_partie& e, const consoles& cs) { signaler_enregistre
 
 int arreter_partie(const consoles& cs) {
     pour_chaque_console(cs, [](console& c) {
+        if (c.distante != nullptr) {
+            c.distante->arreter();
+            return;
+        }
         ecrire(c, textes::PARTIE_STOPPEE);
         c.sortie.flush();
     });
@@ -60,6 +92,7 @@ bool nouvelle_partie(etat_partie& e, const consoles& cs) {
         effacer_ecran(c);
         ecrire(c, textes::REGLES);
     });
+    montrer_attente(cs, e, joueur::j1);
     ecrire(cs.j1, textes::A_TOI_DE_JOUER, e.pseudo_j1);
     if (!placer_flotte_joueur(e, cs.j1, joueur::j1)) return false;
     pause_console(cs.j1);
@@ -69,6 +102,7 @@ bool nouvelle_partie(etat_partie& e, const consoles& cs) {
     if (e.mode_de_jeu == MODE_CONTRE_PC) {
         placer_flotte_pc(e, derniere);
     } else {
+        montrer_attente(cs, e, joueur::j2);
         ecrire(derniere, textes::A_TOI_DE_JOUER, e.pseudo_j2);
         if (!placer_flotte_joueur(e, derniere, joueur::j2)) return false;
     }
@@ -95,10 +129,7 @@ int jouer(etat_partie& e, const consoles& cs) {
     remplir_grille(e.grille_j2);
     remplir_grille(e.grille_j2_tirs);
 
-    montrer_bandeau(cs.j1, textes::TITRE);
-    ecrire(cs.j1, textes::AUTEURS);
-    attendre_touche(cs.j1);
-    effacer_ecran(cs.j1);
+    ecran_titre(cs.j1);
 
     if (!dialogue_d_ouverture(e, cs)) return arreter_partie(cs);
     if (e.choix_partie == REPRISE && !reprendre_partie(e, cs)) e.choix_partie = NOUVELLE_PARTIE;

@@ -26,6 +26,7 @@ bool tir_du_joueur(etat_partie& e, const consoles& cs, joueur qui) {
     console& c = console_de(cs, qui);
     const bool j1 = qui == joueur::j1;
     const grille& tirs = j1 ? e.grille_j1_tirs : e.grille_j2_tirs;
+    montrer_attente(cs, e, qui);
     for (;;) {
         effacer_ecran(c);
         ecrire(c, textes::TIR_JOUEUR, j1 ? e.pseudo_j1 : e.pseudo_j2);
@@ -98,6 +99,7 @@ void traiter_tir(etat_partie& e, const consoles& cs, joueur tireur, int ligne, i
     int& score = j1 ? e.tc1 : e.tc2;
     const int i = ligne * COTE + colonne;
     const char lettre = cible[i];
+    montrer_tir_adverse(cs, e, tireur, ligne, colonne, est_navire(lettre));
 
     if (!est_navire(lettre)) {
         ecrire(c, textes::ANNONCE_EAU);

@@ -85,6 +85,8 @@ struct liaison : std::enable_shared_from_this<liaison> {
 
     // Chez l'hôte, avant l'accueil : la connexion attend que son code soit contrôlé.
     hote_reseau* hote = nullptr;
+    // Chez l'hôte, après l'accueil : coupée, elle lui rend la place pour le retour de l'invité.
+    hote_reseau* place_chez = nullptr;
     bool accueillie = false;
     bool code_donne = false;
     std::string code;
@@ -114,6 +116,8 @@ struct hote_reseau {
     horloge::time_point dernier_controle{};
     bool controle_prevu = false;
     bool invite_en_jeu = false;
+
+    std::weak_ptr<liaison> en_jeu;
 
     std::mutex verrou;
     std::condition_variable signal;
@@ -145,6 +149,12 @@ void rompre(liaison& l) {
     if (l.hote != nullptr) {
         l.hote->en_attente.remove_if([&](const auto& p) { return p.get() == &l; });
         l.hote = nullptr;
+    }
+    // L'invité parti, la place se libère aussitôt : il peut revenir pendant que le joueur
+    // de l'hôte joue encore, sans se voir répondre que la partie est complète.
+    if (l.place_chez != nullptr) {
+        l.place_chez->invite_en_jeu = false;
+        l.place_chez = nullptr;
     }
     // Avant que le fil du jeu ne l'apprenne : la ligne n'est écrite qu'une fois.
     if (!l.ligne_de_coupure.empty()) {
@@ -236,6 +246,8 @@ void controler(hote_reseau& h) {
         repondre_et_fermer(l, composer_message(sorte_message::code_refuse));
     } else {
         h.invite_en_jeu = true;
+        l->place_chez = &h;
+        h.en_jeu = l;
         etablir(l);
         poster_ecriture(l, composer_message(sorte_message::accueil));
         {
@@ -351,6 +363,7 @@ std::unique_ptr<hote_reseau, void (*)(hote_reseau*)> ouvrir_hote(int port, std::
             asio::error_code ignore;
             for (tcp::acceptor& ecoute : h->ecoutes) ecoute.close(ignore);
             h->controle.cancel();
+            if (const std::shared_ptr<liaison> l = h->en_jeu.lock()) l->place_chez = nullptr;
             while (!h->en_attente.empty()) rompre(*h->en_attente.front());
             fait.set_value();
         });
@@ -477,6 +490,15 @@ void envoyer(liaison& l, std::string octets) {
     asio::post(l.fil->io, [p = l.shared_from_this(), octets = std::move(octets)]() mutable {
         poster_ecriture(p, std::move(octets));
     });
+}
+
+void envoyer_et_fermer(liaison& l, std::string octets) {
+    asio::post(l.fil->io, [p = l.shared_from_this(), octets = std::move(octets)]() mutable {
+        repondre_et_fermer(p, std::move(octets));
+    });
+    // Un autre côté qui ne lit plus ne retient pas la fin du processus.
+    std::unique_lock<std::mutex> garde(l.verrou);
+    l.signal.wait_for(garde, std::chrono::seconds(SIGNE_DE_VIE_SECONDES), [&] { return l.coupee; });
 }
 
 bool recevoir(liaison& l, message& m) {

@@ -44,6 +44,8 @@ tentative joindre(const std::string& hote, int port, const std::string& code);
 
 // Une liaison établie, des deux côtés.
 void envoyer(liaison& l, std::string octets);
+// Envoie un dernier message, puis ferme ; rend la main une fois fermée (ou après un délai).
+void envoyer_et_fermer(liaison& l, std::string octets);
 // Le prochain message qui n'est pas un signe de vie ; faux quand la liaison est coupée
 // (malformé, fermé, ou SILENCE_MAX_SECONDES sans rien reçu).
 bool recevoir(liaison& l, message& m);

@@ -205,3 +205,29 @@ std::string texte_montrable(std::string_view texte) {
     }
     return montre;
 }
+
+bool mot_admis(std::string_view mot) {
+    if (mot.empty() || mot.size() >= TAILLE_PSEUDO) return false;
+    int caracteres = 0;
+    for (const char octet : mot) {
+        const auto code = static_cast<unsigned char>(octet);
+        // Les blancs de la lecture d'un mot, qui l'auraient fini.
+        if (code == ' ' || (code >= '\t' && code <= '\r')) return false;
+        if ((code & 0xC0) != 0x80) ++caracteres;
+    }
+    return caracteres <= PSEUDO_MAX_CARACTERES;
+}
+
+bool reponse_admise(operation op, const reponse_lue& r) {
+    std::int32_t entier = 0;
+    switch (op) {
+        case operation::pause:
+        case operation::touche:
+            return r.resultat != issue::sans_valeur && r.valeur.empty();
+        case operation::entier:
+            return r.resultat != issue::valeur || valeur_entiere(r.valeur, entier);
+        case operation::mot:
+            return r.resultat == issue::fin || (r.resultat == issue::valeur && mot_admis(r.valeur));
+    }
+    return false;
+}

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "commun/pseudonyme.h"
+
 // Un hôte qui ne parle pas la version de l'invité répond par la sienne et ferme.
 inline constexpr std::uint8_t VERSION_PROTOCOLE = 1;
 
@@ -104,6 +106,11 @@ question_lue lire_question(std::string_view corps);
 reponse_lue lire_reponse(std::string_view corps);
 // La valeur d'une réponse à un entier ; faux si elle n'en a pas la forme.
 bool valeur_entiere(std::string_view valeur, std::int32_t& entier);
+
+// Un pseudonyme venu de l'invité : un mot, sans blanc, de 20 caractères au plus.
+bool mot_admis(std::string_view mot);
+// La réponse a-t-elle la forme que l'opération demandée attend ? Sinon elle est malformée.
+bool reponse_admise(operation op, const reponse_lue& r);
 
 // Un texte venu de l'autre côté, tel que le terminal peut le montrer : les caractères UTF-8
 // imprimables, les sauts de ligne et les tabulations passent ; tout autre octet (contrôles C0

@@ -46,6 +46,11 @@ inline const std::string REGLES =
     "       3. Les coordonn\xC3\xA9" "es x et y sont des entiers compris entre 1 et 8\n"
     "       4. Pour stopper la partie en cours de jeu, le joueur J1 doit entrer un 99 comme une des "
     "coordonn\xC3\xA9" "es de tir";
+// Sur deux machines : celui qui attend l'autre, puis le tir de l'autre.
+inline std::string attente(const std::string& pseudo) { return "\n        En attente de " + pseudo + "...\n"; }
+inline std::string tir_adverse(const std::string& pseudo, const std::string& case_visee, bool touche) {
+    return "\n        " + pseudo + " a tir\xC3\xA9 en " + case_visee + (touche ? " : Touch\xC3\xA9 !!\n" : " : Dans l'eau !!\n");
+}
 inline std::string a_toi_de_jouer(const std::string& pseudo) { return "\n\n   A toi de jouer " + pseudo + "\n"; }
 
 // Sur la sortie d'erreur : un fichier manqué, puis l'abandon d'un moment de sauvegarde.
