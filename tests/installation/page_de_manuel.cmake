@@ -86,7 +86,8 @@ foreach(nom FICHIER_GRILLE_J1 FICHIER_GRILLE_J2 FICHIER_TIRS_J1 FICHIER_TIRS_J2 
 endforeach()
 
 # Les rubriques qu'un joueur cherche, accents rendus, et la version du jeu en pied de page.
-foreach(rubrique "NOM bataille-navale - " "SYNOPSIS bataille-navale [--pc-fort] bataille-navale --aide | --version DESCRIPTION"
+foreach(rubrique "NOM bataille-navale - "
+                 "SYNOPSIS bataille-navale [--pc-fort] bataille-navale --heberger [PORT] bataille-navale --rejoindre HOTE[:PORT] bataille-navale --aide | --version DESCRIPTION"
                  "OPTIONS Un argument" "RÈGLES DU JEU" "Les coordonnées"
                  "SAUVEGARDE" "REPRISE" "SAISIES REFUSÉES" "FIN DE L" "CODE DE RETOUR" "ENVIRONNEMENT"
                  "FICHIERS" "Torpilleur 2 cases" "Croiseur 3 cases" "Porte-avions 4 cases")
