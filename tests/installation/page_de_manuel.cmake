@@ -74,7 +74,7 @@ endfunction()
 
 foreach(nom ERREUR_CHOIX HORS_GRILLE SAUVEGARDE_INCOMPLETE PARTIE_STOPPEE TIR_DEJA_EFFECTUE
             ANNONCE_TOUCHE ANNONCE_EAU ENTREZ_X ENTREZ_Y PREFIXE_ECHEC_ENREGISTREMENT ECHANGE_NON_ENREGISTRE
-            ESSAYEZ_L_AIDE DEUX_MACHINES_INDISPONIBLE)
+            ESSAYEZ_L_AIDE DEUX_MACHINES_INDISPONIBLE CODE_REFUSE PARTIE_COMPLETE HOTE_COUPE)
   texte_du_jeu(textes_h ${nom} message)
   doit_contenir("${message}" "textes::${nom}")
 endforeach()
@@ -90,7 +90,7 @@ foreach(rubrique "NOM bataille-navale - "
                  "SYNOPSIS bataille-navale [--pc-fort] bataille-navale --heberger [PORT] bataille-navale --rejoindre HOTE[:PORT] bataille-navale --aide | --version DESCRIPTION"
                  "OPTIONS Un argument" "RÈGLES DU JEU" "Les coordonnées"
                  "SAUVEGARDE" "REPRISE" "SAISIES REFUSÉES" "FIN DE L" "CODE DE RETOUR" "ENVIRONNEMENT"
-                 "FICHIERS" "Torpilleur 2 cases" "Croiseur 3 cases" "Porte-avions 4 cases")
+                 "FICHIERS" "DEUX MACHINES" "Torpilleur 2 cases" "Croiseur 3 cases" "Porte-avions 4 cases")
   doit_contenir("${rubrique}" "rubrique")
 endforeach()
 doit_contenir("bataille-navale ${VERSION}" "version du projet")
