@@ -17,11 +17,18 @@ struct termios mode_sauve;
 volatile std::sig_atomic_t mode_a_remettre = 0;
 
 constexpr int SIGNAUX[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t NOMBRE_DE_SIGNAUX = sizeof SIGNAUX / sizeof SIGNAUX[0];
 
-// Remet le terminal puis laisse le signal finir le processus comme il l'aurait fait.
+// Ce que chaque signal faisait avant la touche attendue.
+struct sigaction anciennes[NOMBRE_DE_SIGNAUX];
+
+// Remet le terminal puis rend le signal à ce qu'il faisait avant (finir le processus, ou
+// d'abord prévenir l'autre machine), qui le reçoit dès ce gestionnaire fini.
 extern "C" void finir_sur_signal(int signal) {
     if (mode_a_remettre) tcsetattr(STDIN_FILENO, TCSANOW, &mode_sauve);
-    std::signal(signal, SIG_DFL);
+    for (std::size_t i = 0; i < NOMBRE_DE_SIGNAUX; ++i) {
+        if (SIGNAUX[i] == signal) sigaction(signal, &anciennes[i], nullptr);
+    }
     std::raise(signal);
 }
 
@@ -44,8 +51,7 @@ void lire_touche() {
     struct sigaction action = {};
     action.sa_handler = finir_sur_signal;
     sigemptyset(&action.sa_mask);
-    struct sigaction anciennes[sizeof SIGNAUX / sizeof SIGNAUX[0]];
-    for (std::size_t i = 0; i < sizeof SIGNAUX / sizeof SIGNAUX[0]; ++i) {
+    for (std::size_t i = 0; i < NOMBRE_DE_SIGNAUX; ++i) {
         sigaction(SIGNAUX[i], &action, &anciennes[i]);
         // Un signal que le parent fait ignorer reste ignoré.
         if (anciennes[i].sa_handler == SIG_IGN) sigaction(SIGNAUX[i], &anciennes[i], nullptr);
@@ -62,9 +68,13 @@ void lire_touche() {
     tcsetattr(STDIN_FILENO, TCSANOW, &mode_sauve);
     mode_a_remettre = 0;
 
-    for (std::size_t i = 0; i < sizeof SIGNAUX / sizeof SIGNAUX[0]; ++i) {
+    for (std::size_t i = 0; i < NOMBRE_DE_SIGNAUX; ++i) {
         sigaction(SIGNAUX[i], &anciennes[i], nullptr);
     }
+}
+
+void remettre_terminal() {
+    if (mode_a_remettre) tcsetattr(STDIN_FILENO, TCSANOW, &mode_sauve);
 }
 
 bool entree_est_terminal() { return isatty(STDIN_FILENO) == 1; }

@@ -92,6 +92,9 @@ void preparer_flux_standard() {
 bool effacer_par_le_systeme() { return false; }
 bool pause_par_le_systeme() { return false; }
 
+// Le terminal de la page n'a pas de mode à remettre.
+void remettre_terminal() {}
+
 void lire_touche() {
     if (dans_la_page()) touche_dans_la_page();
 }

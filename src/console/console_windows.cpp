@@ -146,6 +146,9 @@ bool pause_par_le_systeme() {
     return true;
 }
 
+// _getch() lit sa touche sans changer le mode de la console : rien à remettre.
+void remettre_terminal() {}
+
 void lire_touche() {
     // Une flèche ou une touche de fonction arrive en deux codes, 0 ou 0xE0 puis le sien.
     const int code = _getch();

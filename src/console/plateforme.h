@@ -21,3 +21,6 @@ bool pause_par_le_systeme();
 
 // Une touche lue brute et sans écho sur l'entrée standard, qui est un terminal.
 void lire_touche();
+// Remet le terminal comme il était si une touche est attendue : sûre depuis un autre fil,
+// juste avant que le processus ne finisse (POSIX ; ailleurs, le mode ne change jamais).
+void remettre_terminal();

@@ -3,6 +3,7 @@
 #include "jeu/deux_machines.h"
 
 #include "commun/textes.h"
+#include "console/plateforme.h"
 #include "fichiers/fichiers.h"
 #include "jeu/jeu.h"
 #include "reseau/hote.h"
@@ -37,6 +38,6 @@ int heberger(int port, console& c) {
 }  // namespace
 
 int jouer_a_deux_machines(const options_du_jeu& o, console& c) {
-    if (o.rejoindre) return jouer_invite(c, o.hote, o.port);
+    if (o.rejoindre) return jouer_invite(c, o.hote, o.port, remettre_terminal);
     return heberger(o.port, c);
 }

@@ -62,6 +62,7 @@ void invite_distant::accueillir() {
     ecrire(ici, textes::PUIS_LE_CODE, code_de_la_partie(hote));
     ici.sortie.flush();
     lien = attendre_invite(hote);
+    prevenir_a_l_arret(*lien);
 }
 
 bool invite_distant::garder(std::string_view nom) {
@@ -74,6 +75,7 @@ bool invite_distant::garder(std::string_view nom) {
     tampon.texte.clear();
     depuis_effacement.clear();
     lien = attendre_invite(hote);
+    prevenir_a_l_arret(*lien);
     return false;
 }
 
@@ -82,6 +84,7 @@ void invite_distant::attendre_son_retour() {
     ecrire(ici, textes::LIAISON_COUPEE, texte_montrable(pseudo));
     ici.sortie.flush();
     lien = attendre_invite(hote);
+    prevenir_a_l_arret(*lien);
     // Ce que montrait son écran, puis la question à laquelle il n'a pas répondu.
     envoyer(*lien, composer_message(sorte_message::effacer));
     envoyer_ecrit(*lien, depuis_effacement);
@@ -91,14 +94,8 @@ invite_distant::reponse_recue invite_distant::demander(operation op) {
     envoyer_texte();
     ++numero;
     for (;;) {
-        if (est_coupee(*lien)) {
-            if (pseudo.empty()) {
-                perdu = true;
-                return {issue::fin, {}};
-            }
-            attendre_son_retour();
-        }
         envoyer(*lien, message_question(numero, op));
+        // Ce qui est arrivé avant une coupure se lit d'abord : un arrêt n'est pas une coupure.
         for (message m; recevoir(*lien, m);) {
             if (m.sorte == sorte_message::arret) {
                 couper(*lien);
@@ -109,9 +106,13 @@ invite_distant::reponse_recue invite_distant::demander(operation op) {
             // La réponse d'une question d'avant une coupure : plus personne ne l'attend.
             if (r.numero != numero) continue;
             if (reponse_admise(op, r)) return {r.resultat, std::string(r.valeur)};
-            break;
+            couper(*lien);
         }
-        couper(*lien);
+        if (pseudo.empty()) {
+            perdu = true;
+            return {issue::fin, {}};
+        }
+        attendre_son_retour();
     }
 }
 

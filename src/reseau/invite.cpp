@@ -66,8 +66,10 @@ std::string repondre(console& c, const question_lue& q) {
 }
 
 // Sert l'hôte jusqu'à l'arrêt (0) ou la coupure (1).
-int servir(console& c, liaison& l) {
-    finir_a_la_coupure(l, composer(c, textes::HOTE_COUPE) + "\n", 1);
+int servir(console& c, liaison& l, void (*remettre_terminal)()) {
+    finir_a_la_coupure(l, composer(c, textes::HOTE_COUPE) + "\n", 1, composer(c, textes::PARTIE_STOPPEE),
+                       remettre_terminal);
+    prevenir_a_l_arret(l);
     for (message m; recevoir(l, m);) {
         switch (m.sorte) {
             case sorte_message::ecrire:
@@ -77,7 +79,9 @@ int servir(console& c, liaison& l) {
                 effacer_ecran(c);
                 break;
             case sorte_message::question:
+                lecture_en_cours(l, true);
                 envoyer(l, repondre(c, lire_question(m.corps)));
+                lecture_en_cours(l, false);
                 break;
             case sorte_message::arret:
                 ecrire(c, textes::PARTIE_STOPPEE);
@@ -99,7 +103,7 @@ std::string hote_et_port(const std::string& hote, int port) {
 
 }  // namespace
 
-int jouer_invite(console& c, const std::string& hote, int port) {
+int jouer_invite(console& c, const std::string& hote, int port, void (*remettre_terminal)()) {
     for (;;) {
         ecrire(c, textes::CODE_DE_LA_PARTIE);
         char code[TAILLE_PSEUDO] = {};
@@ -123,7 +127,7 @@ int jouer_invite(console& c, const std::string& hote, int port) {
         }
         switch (t.resultat) {
             case jonction::acceptee:
-                return servir(c, *t.lien);
+                return servir(c, *t.lien, remettre_terminal);
             case jonction::code_refuse:
                 ecrire(c, textes::CODE_REFUSE);
                 break;

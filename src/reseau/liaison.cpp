@@ -29,7 +29,7 @@ struct fil_reseau {
     asio::executor_work_guard<asio::io_context::executor_type> garde = asio::make_work_guard(io);
     std::thread fil;
 
-    fil_reseau() : fil([this] { io.run(); }) {}
+    fil_reseau() : fil(fil_sans_signaux([this] { io.run(); })) {}
     fil_reseau(const fil_reseau&) = delete;
     fil_reseau& operator=(const fil_reseau&) = delete;
     ~fil_reseau() {
@@ -82,6 +82,7 @@ struct liaison : std::enable_shared_from_this<liaison> {
     std::array<char, 4096> tampon{};
     std::deque<std::string> a_ecrire;
     bool fermer_apres_ecriture = false;
+    bool prevenue = false;  // un signal d'arrêt l'enverra sur cette socket
 
     // Chez l'hôte, avant l'accueil : la connexion attend que son code soit contrôlé.
     hote_reseau* hote = nullptr;
@@ -94,6 +95,9 @@ struct liaison : std::enable_shared_from_this<liaison> {
     // Ce que fait une coupure chez l'invité : vide tant que rien n'est demandé.
     std::string ligne_de_coupure;
     int statut_de_coupure = 0;
+    std::string texte_d_arret;
+    void (*avant_de_finir)() = nullptr;
+    bool lecture_en_cours = false;  // sous verrou : le fil du jeu attend son joueur
 
     // Ce que le fil du jeu attend.
     std::mutex verrou;
@@ -141,6 +145,11 @@ void sans_attente(tcp::socket& socket) {
 // Sur le fil du réseau.
 void rompre(liaison& l) {
     const std::shared_ptr<liaison> garde_en_vie = l.shared_from_this();
+    // Fermée, sa socket ne doit plus recevoir l'arrêt d'un signal : son numéro peut resservir.
+    if (l.prevenue) {
+        l.prevenue = false;
+        prevenir_aux_signaux(PAS_DE_SOCKET);
+    }
     asio::error_code ignore;
     l.socket.shutdown(tcp::socket::shutdown_both, ignore);
     l.socket.close(ignore);
@@ -158,6 +167,7 @@ void rompre(liaison& l) {
     }
     // Avant que le fil du jeu ne l'apprenne : la ligne n'est écrite qu'une fois.
     if (!l.ligne_de_coupure.empty()) {
+        if (l.avant_de_finir != nullptr) l.avant_de_finir();
         std::fwrite(l.ligne_de_coupure.data(), 1, l.ligne_de_coupure.size(), stderr);
         std::fflush(stderr);
         std::_Exit(l.statut_de_coupure);
@@ -283,6 +293,14 @@ bool recu(const std::shared_ptr<liaison>& l, message& m) {
     if (m.sorte == sorte_message::arret) l->ligne_de_coupure.clear();
     {
         const std::lock_guard<std::mutex> garde(l->verrou);
+        // Le joueur tape : tout ce qui précédait l'arrêt est déjà montré, il n'attend pas
+        // la fin de sa ligne pour apprendre que la partie est finie.
+        if (m.sorte == sorte_message::arret && l->lecture_en_cours && !l->texte_d_arret.empty()) {
+            if (l->avant_de_finir != nullptr) l->avant_de_finir();
+            std::fwrite(l->texte_d_arret.data(), 1, l->texte_d_arret.size(), stdout);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
         l->recus.push_back(std::move(m));
     }
     l->signal.notify_all();
@@ -510,11 +528,19 @@ bool recevoir(liaison& l, message& m) {
     return true;
 }
 
-void finir_a_la_coupure(liaison& l, std::string ligne, int statut) {
+void lecture_en_cours(liaison& l, bool en_cours) {
+    const std::lock_guard<std::mutex> garde(l.verrou);
+    l.lecture_en_cours = en_cours;
+}
+
+void finir_a_la_coupure(liaison& l, std::string ligne, int statut, std::string texte_d_arret,
+                        void (*avant_de_finir)()) {
     std::promise<void> fait;
     asio::post(l.fil->io, [&] {
         l.ligne_de_coupure = std::move(ligne);
         l.statut_de_coupure = statut;
+        l.texte_d_arret = std::move(texte_d_arret);
+        l.avant_de_finir = avant_de_finir;
         fait.set_value();
     });
     fait.get_future().wait();
@@ -523,6 +549,18 @@ void finir_a_la_coupure(liaison& l, std::string ligne, int statut) {
 bool est_coupee(liaison& l) {
     const std::lock_guard<std::mutex> garde(l.verrou);
     return l.coupee;
+}
+
+void prevenir_a_l_arret(liaison& l) {
+    std::promise<void> fait;
+    asio::post(l.fil->io, [&] {
+        if (l.socket.is_open()) {
+            l.prevenue = true;
+            prevenir_aux_signaux(l.socket.native_handle());
+        }
+        fait.set_value();
+    });
+    fait.get_future().wait();
 }
 
 void couper(liaison& l) {

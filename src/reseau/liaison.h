@@ -50,11 +50,17 @@ void envoyer_et_fermer(liaison& l, std::string octets);
 // (malformé, fermé, ou SILENCE_MAX_SECONDES sans rien reçu).
 bool recevoir(liaison& l, message& m);
 bool est_coupee(liaison& l);
-// Dès que la liaison se coupe, même pendant que le joueur tape, la ligne est écrite sur la
-// sortie d'erreur et le processus finit avec ce statut ; un arrêt reçu de l'autre côté lève
-// cette consigne, le jeu finissant alors lui-même.
-void finir_a_la_coupure(liaison& l, std::string ligne, int statut);
+// Chez l'invité. Dès que la liaison se coupe, même pendant que le joueur tape, avant_de_finir
+// est appelée (elle remet le terminal), la ligne est écrite sur la sortie d'erreur et le
+// processus finit avec ce statut ; un arrêt reçu de l'autre côté lève cette consigne. Reçu
+// pendant une lecture (lecture_en_cours), l'arrêt écrit texte_d_arret sur la sortie standard
+// et finit avec 0 ; reçu entre deux, il est rendu au jeu comme tout message.
+void finir_a_la_coupure(liaison& l, std::string ligne, int statut, std::string texte_d_arret,
+                        void (*avant_de_finir)());
+void lecture_en_cours(liaison& l, bool en_cours);
 void couper(liaison& l);
+// Un signal d'arrêt de ce processus sera dit à l'autre côté de cette liaison (POSIX).
+void prevenir_a_l_arret(liaison& l);
 
 // Les adresses de la machine sur ses réseaux, sans boucle locale ni adresse de lien local
 // (fe80::/10, 169.254/16), une IPv6 entre crochets ; vide s'il n'en reste aucune.

@@ -4,6 +4,19 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <functional>
+#include <thread>
+
 // Avant bind : POSIX, SO_REUSEADDR (une nouvelle partie héberge aussitôt sur le même port) ;
 // Windows, SO_EXCLUSIVEADDRUSE (personne d'autre ne prend le port pendant la partie).
 void preparer_ecoute(asio::ip::tcp::acceptor& ecoute);
+
+// Le fil de la liaison, qui ne reçoit aucun signal d'arrêt : ils vont au fil du jeu, qui les
+// retient pendant qu'il enregistre (POSIX ; Windows n'a pas de signaux à retenir).
+std::thread fil_sans_signaux(std::function<void()> corps);
+
+// Dès lors, un signal d'arrêt (Ctrl-C, SIGTERM, SIGHUP) envoie d'abord « arret » sur la
+// socket donnée, pour que l'autre côté arrête la partie, puis finit le processus comme il
+// l'aurait fait ; PAS_DE_SOCKET : plus personne à prévenir. (Windows : rien, la console finit seule.)
+void prevenir_aux_signaux(asio::ip::tcp::socket::native_handle_type socket);
+inline constexpr auto PAS_DE_SOCKET = static_cast<asio::ip::tcp::socket::native_handle_type>(-1);

@@ -6,6 +6,56 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <csignal>
+
+namespace {
+
+constexpr int SIGNAUX_D_ARRET[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t socket_a_prevenir = -1;
+
+// Un message « arret », entier : sa sorte, puis une longueur nulle.
+const char MESSAGE_ARRET[TAILLE_ENTETE] = {static_cast<char>(sorte_message::arret), 0, 0, 0, 0};
+
+extern "C" void prevenir_puis_finir(int signal) {
+    const int fd = socket_a_prevenir;
+    if (fd >= 0) send(fd, MESSAGE_ARRET, sizeof MESSAGE_ARRET, MSG_NOSIGNAL | MSG_DONTWAIT);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+std::thread fil_sans_signaux(std::function<void()> corps) {
+    sigset_t signaux;
+    sigemptyset(&signaux);
+    for (const int s : SIGNAUX_D_ARRET) sigaddset(&signaux, s);
+    sigaddset(&signaux, SIGQUIT);
+    sigset_t avant;
+    pthread_sigmask(SIG_BLOCK, &signaux, &avant);
+    std::thread fil(std::move(corps));  // hérite du masque
+    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+    return fil;
+}
+
+void prevenir_aux_signaux(asio::ip::tcp::socket::native_handle_type socket) {
+    static bool installe = false;
+    socket_a_prevenir = socket;
+    if (installe) return;
+    installe = true;
+    for (const int s : SIGNAUX_D_ARRET) {
+        struct sigaction action = {};
+        struct sigaction ancienne = {};
+        action.sa_handler = prevenir_puis_finir;
+        sigemptyset(&action.sa_mask);
+        sigaction(s, &action, &ancienne);
+        // Un signal que le parent fait ignorer reste ignoré.
+        if (ancienne.sa_handler == SIG_IGN) sigaction(s, &ancienne, nullptr);
+    }
+}
 
 void preparer_ecoute(asio::ip::tcp::acceptor& ecoute) {
     asio::error_code ignore;

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+std::thread fil_sans_signaux(std::function<void()> corps) { return std::thread(std::move(corps)); }
+
+void prevenir_aux_signaux(asio::ip::tcp::socket::native_handle_type /*socket*/) {}
+
 void preparer_ecoute(asio::ip::tcp::acceptor& ecoute) {
     // Sans elle, un autre programme pourrait lier le même port par-dessus la partie.
     using exclusif = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
