@@ -148,7 +148,7 @@ void rompre(liaison& l) {
     // Fermée, sa socket ne doit plus recevoir l'arrêt d'un signal : son numéro peut resservir.
     if (l.prevenue) {
         l.prevenue = false;
-        prevenir_aux_signaux(PAS_DE_SOCKET);
+        prevenir_aux_signaux(nullptr);
     }
     asio::error_code ignore;
     l.socket.shutdown(tcp::socket::shutdown_both, ignore);
@@ -556,7 +556,7 @@ void prevenir_a_l_arret(liaison& l) {
     asio::post(l.fil->io, [&] {
         if (l.socket.is_open()) {
             l.prevenue = true;
-            prevenir_aux_signaux(l.socket.native_handle());
+            prevenir_aux_signaux(&l.socket);
         }
         fait.set_value();
     });

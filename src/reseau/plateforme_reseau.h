@@ -17,6 +17,5 @@ std::thread fil_sans_signaux(std::function<void()> corps);
 
 // Dès lors, un signal d'arrêt (Ctrl-C, SIGTERM, SIGHUP) envoie d'abord « arret » sur la
 // socket donnée, pour que l'autre côté arrête la partie, puis finit le processus comme il
-// l'aurait fait ; PAS_DE_SOCKET : plus personne à prévenir. (Windows : rien, la console finit seule.)
-void prevenir_aux_signaux(asio::ip::tcp::socket::native_handle_type socket);
-inline constexpr auto PAS_DE_SOCKET = static_cast<asio::ip::tcp::socket::native_handle_type>(-1);
+// l'aurait fait ; nullptr : plus personne à prévenir. (Windows : rien, la console finit seule.)
+void prevenir_aux_signaux(asio::ip::tcp::socket* socket);

@@ -41,9 +41,9 @@ std::thread fil_sans_signaux(std::function<void()> corps) {
     return fil;
 }
 
-void prevenir_aux_signaux(asio::ip::tcp::socket::native_handle_type socket) {
+void prevenir_aux_signaux(asio::ip::tcp::socket* socket) {
     static bool installe = false;
-    socket_a_prevenir = socket;
+    socket_a_prevenir = socket != nullptr ? socket->native_handle() : -1;
     if (installe) return;
     installe = true;
     for (const int s : SIGNAUX_D_ARRET) {

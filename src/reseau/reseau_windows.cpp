@@ -10,7 +10,7 @@
 
 std::thread fil_sans_signaux(std::function<void()> corps) { return std::thread(std::move(corps)); }
 
-void prevenir_aux_signaux(asio::ip::tcp::socket::native_handle_type /*socket*/) {}
+void prevenir_aux_signaux(asio::ip::tcp::socket* /*socket*/) {}
 
 void preparer_ecoute(asio::ip::tcp::acceptor& ecoute) {
     // Sans elle, un autre programme pourrait lier le même port par-dessus la partie.
