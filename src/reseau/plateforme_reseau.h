@@ -17,5 +17,6 @@ std::thread fil_sans_signaux(std::function<void()> corps);
 
 // Dès lors, un signal d'arrêt (Ctrl-C, SIGTERM, SIGHUP) envoie d'abord « arret » sur la
 // socket donnée, pour que l'autre côté arrête la partie, puis finit le processus comme il
-// l'aurait fait ; nullptr : plus personne à prévenir. (Windows : rien, la console finit seule.)
+// l'aurait fait ; nullptr : plus personne à prévenir. Windows : Ctrl-C, Ctrl-Pause et la
+// fenêtre fermée.
 void prevenir_aux_signaux(asio::ip::tcp::socket* socket);

@@ -6,11 +6,35 @@
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
 
+#include <atomic>
 #include <vector>
 
 std::thread fil_sans_signaux(std::function<void()> corps) { return std::thread(std::move(corps)); }
 
-void prevenir_aux_signaux(asio::ip::tcp::socket* /*socket*/) {}
+namespace {
+
+std::atomic<SOCKET> socket_a_prevenir{INVALID_SOCKET};
+
+// Ctrl-C, Ctrl-Pause ou la fenêtre fermée : l'autre côté l'apprend, puis la console finit le
+// processus comme elle l'aurait fait (le gestionnaire tourne sur un fil à lui).
+BOOL WINAPI prevenir_puis_finir(DWORD evenement) {
+    const char message[TAILLE_ENTETE] = {static_cast<char>(sorte_message::arret), 0, 0, 0, 0};
+    const SOCKET s = socket_a_prevenir.load();
+    if (s != INVALID_SOCKET && evenement != CTRL_LOGOFF_EVENT && evenement != CTRL_SHUTDOWN_EVENT) {
+        send(s, message, static_cast<int>(sizeof message), 0);
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void prevenir_aux_signaux(asio::ip::tcp::socket* socket) {
+    static bool installe = false;
+    socket_a_prevenir = socket != nullptr ? static_cast<SOCKET>(socket->native_handle()) : INVALID_SOCKET;
+    if (installe) return;
+    installe = true;
+    SetConsoleCtrlHandler(prevenir_puis_finir, TRUE);
+}
 
 void preparer_ecoute(asio::ip::tcp::acceptor& ecoute) {
     // Sans elle, un autre programme pourrait lier le même port par-dessus la partie.

@@ -20,3 +20,4 @@ bool pause_par_le_systeme() {
     return commandes_du_systeme;
 }
 void lire_touche() { ++appels_terminal.touches; }
+void remettre_terminal() {}
