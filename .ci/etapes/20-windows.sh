@@ -53,6 +53,11 @@ BATAILLE_NAVALE_JEU="wine $PWD/$exe" BATAILLE_NAVALE_CIBLE=windows WINEPREFIX="$
   build-windows/bout-en-bout/tests/tests_reseau --gtest_filter='Invite.*' ||
   echec "l'invité sous Wine ne se conduit pas comme sous Linux"
 
+# Une partie à deux machines, l'hôte puis l'invité sous Wine, l'autre sous Linux : les mêmes
+# écrans et les mêmes fichiers que sous Linux des deux côtés.
+python3 tests/windows/deux_machines_sous_wine.py build-windows/bout-en-bout/bataille-navale "$exe" \
+  build-windows/essai-deux-machines
+
 # Un fichier de sauvegarde remplacé garde ses attributs ; un fichier neuf, les droits par défaut.
 bash tests/windows/droits_sous_wine.sh "$exe" build-windows/essai-droits
 

@@ -105,7 +105,7 @@ invite_distant::reponse_recue invite_distant::demander(operation op) {
             const reponse_lue r = lire_reponse(m.corps);
             // La réponse d'une question d'avant une coupure : plus personne ne l'attend.
             if (r.numero != numero) continue;
-            if (true) return {r.resultat, std::string(r.valeur)};
+            if (reponse_admise(op, r)) return {r.resultat, std::string(r.valeur)};
             couper(*lien);
         }
         if (pseudo.empty()) {
