@@ -191,6 +191,12 @@ lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]) {
 }
 
 std::string composer(const console& c, std::string_view modele, std::string_view mot) {
+    // Le mot (un pseudonyme) est dans l'encodage de ce terminal-ci ; l'autre machine le veut en UTF-8.
+    std::string mot_en_utf8;
+    if (c.distante != nullptr && !CONSOLE_UTF8) {
+        mot_en_utf8 = page_850_vers_utf8(mot);
+        mot = mot_en_utf8;
+    }
     std::string texte;
     texte.reserve(modele.size() + mot.size());
     for (std::size_t debut = 0;;) {
@@ -204,6 +210,14 @@ std::string composer(const console& c, std::string_view modele, std::string_view
 }
 
 void ecrire(console& c, std::string_view modele, std::string_view mot) { c.sortie << composer(c, modele, mot); }
+
+std::string vers_utf8(const console& c, std::string_view texte) {
+    return c.utf8 ? std::string(texte) : page_850_vers_utf8(texte);
+}
+
+std::string depuis_utf8(const console& c, std::string_view texte) {
+    return c.utf8 ? std::string(texte) : utf8_vers_page_850(texte);
+}
 
 char octet_affichable(const console& c, char octet) {
     const auto code = static_cast<unsigned char>(octet);

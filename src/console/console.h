@@ -77,6 +77,11 @@ lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]);
 std::string composer(const console& c, std::string_view modele, std::string_view mot = {});
 void ecrire(console& c, std::string_view modele, std::string_view mot = {});
 
+// Un texte de l'encodage de la console en UTF-8, celui de la liaison entre deux machines, et
+// retour (une lettre que la page 850 n'a pas y devient « ? ») ; sans changement en UTF-8.
+std::string vers_utf8(const console& c, std::string_view texte);
+std::string depuis_utf8(const console& c, std::string_view texte);
+
 // Un octet montré seul (une case de grille, entre deux tabulations) : tel quel s'il est un
 // caractère imprimable de l'encodage de la console, « ? » sinon (un contrôle, ESC, DEL ; en
 // UTF-8 tout octet de 0x80 à 0xFF, qui seul n'est pas un caractère). Un fichier de

@@ -73,6 +73,9 @@ void lire_touche() {
     }
 }
 
+std::string page_850_vers_utf8(std::string_view octets) { return std::string(octets); }
+std::string utf8_vers_page_850(std::string_view texte) { return std::string(texte); }
+
 void remettre_terminal() {
     if (mode_a_remettre) tcsetattr(STDIN_FILENO, TCSANOW, &mode_sauve);
 }

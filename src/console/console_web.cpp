@@ -92,6 +92,9 @@ void preparer_flux_standard() {
 bool effacer_par_le_systeme() { return false; }
 bool pause_par_le_systeme() { return false; }
 
+std::string page_850_vers_utf8(std::string_view octets) { return std::string(octets); }
+std::string utf8_vers_page_850(std::string_view texte) { return std::string(texte); }
+
 // Le terminal de la page n'a pas de mode à remettre.
 void remettre_terminal() {}
 

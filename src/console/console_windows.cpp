@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <streambuf>
+#include <string>
 
 #include <conio.h>
 #include <windows.h>
@@ -145,6 +146,28 @@ bool pause_par_le_systeme() {
     std::system("PAUSE");
     return true;
 }
+
+namespace {
+
+// D'une page de code à l'autre par l'UTF-16 ; sans correspondance approchée vers la page 850.
+std::string convertir(std::string_view texte, UINT depuis, UINT vers) {
+    if (texte.empty()) return {};
+    const int taille = static_cast<int>(texte.size());
+    std::wstring larges(texte.size(), L'\0');
+    const int n = MultiByteToWideChar(depuis, 0, texte.data(), taille, larges.data(), taille);
+    if (n <= 0) return std::string(texte.size(), '?');
+    std::string octets(4 * static_cast<std::size_t>(n), '\0');
+    const DWORD drapeaux = vers == PAGE_DU_JEU ? WC_NO_BEST_FIT_CHARS : 0;
+    const int m = WideCharToMultiByte(vers, drapeaux, larges.data(), n, octets.data(), static_cast<int>(octets.size()),
+                                      vers == PAGE_DU_JEU ? "?" : nullptr, nullptr);
+    octets.resize(m > 0 ? static_cast<std::size_t>(m) : 0);
+    return octets;
+}
+
+}  // namespace
+
+std::string page_850_vers_utf8(std::string_view octets) { return convertir(octets, PAGE_DU_JEU, CP_UTF8); }
+std::string utf8_vers_page_850(std::string_view texte) { return convertir(texte, CP_UTF8, PAGE_DU_JEU); }
 
 // _getch() lit sa touche sans changer le mode de la console : rien à remettre.
 void remettre_terminal() {}

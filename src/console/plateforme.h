@@ -3,6 +3,9 @@
 // jeu ni de la console commune, qu'elles n'appellent jamais : console.cpp les compose.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // L'encodage du terminal : UTF-8, ou la page de code 850 (Windows).
 extern const bool CONSOLE_UTF8;
 
@@ -21,6 +24,11 @@ bool pause_par_le_systeme();
 
 // Une touche lue brute et sans écho sur l'entrée standard, qui est un terminal.
 void lire_touche();
+// Les octets de la page de code 850 en UTF-8, et retour, une lettre que la page n'a pas
+// devenant « ? » (Windows ; ailleurs la console est en UTF-8 et elles ne servent pas).
+std::string page_850_vers_utf8(std::string_view octets);
+std::string utf8_vers_page_850(std::string_view texte);
+
 // Remet le terminal comme il était si une touche est attendue : sûre depuis un autre fil,
 // juste avant que le processus ne finisse (POSIX ; ailleurs, le mode ne change jamais).
 void remettre_terminal();

@@ -24,15 +24,15 @@ int tampon_vers_l_invite::sync() {
 invite_distant::invite_distant(hote_reseau& h, console& locale)
     : hote(h), ici(locale), joueur2{rien_a_lire, sortie, locale.erreurs} {
     joueur2.distante = this;
-    tampon.vider = [this] { envoyer_texte(); };
+    tampon.vider = [this] { envoyer_tout(); };
 }
 
 namespace {
 
 // Un écran plus grand qu'un message part en plusieurs.
-void envoyer_ecrit(liaison& l, std::string_view texte) {
+void ajouter_ecrit(std::string& messages, std::string_view texte) {
     for (std::size_t debut = 0; debut < texte.size(); debut += ECRAN_MAX) {
-        envoyer(l, composer_message(sorte_message::ecrire, texte.substr(debut, ECRAN_MAX)));
+        messages += composer_message(sorte_message::ecrire, texte.substr(debut, ECRAN_MAX));
     }
 }
 
@@ -43,14 +43,22 @@ void invite_distant::envoyer_texte() {
     depuis_effacement += tampon.texte;
     // Au-delà de la borne, ce qui est gardé pour un retour est la fin de l'écran.
     if (depuis_effacement.size() > ECRAN_MAX) depuis_effacement.erase(0, depuis_effacement.size() - ECRAN_MAX);
-    if (lien != nullptr && !est_coupee(*lien)) envoyer_ecrit(*lien, tampon.texte);
+    ajouter_ecrit(a_envoyer, tampon.texte);
     tampon.texte.clear();
+}
+
+// Les messages en attente partent d'un bloc : un écran, son effacement et sa question font
+// un seul envoi, et un seul réveil de chaque côté.
+void invite_distant::envoyer_tout() {
+    envoyer_texte();
+    if (!a_envoyer.empty() && lien != nullptr && !est_coupee(*lien)) envoyer(*lien, std::move(a_envoyer));
+    a_envoyer.clear();
 }
 
 void invite_distant::effacer() {
     envoyer_texte();
     depuis_effacement.clear();
-    if (lien != nullptr && !est_coupee(*lien)) envoyer(*lien, composer_message(sorte_message::effacer));
+    a_envoyer += composer_message(sorte_message::effacer);
 }
 
 void invite_distant::accueillir() {
@@ -73,28 +81,29 @@ bool invite_distant::garder(std::string_view nom) {
     // Parti avant son pseudonyme : un autre prend sa place, l'écran de l'hôte inchangé.
     perdu = false;
     tampon.texte.clear();
+    a_envoyer.clear();
     depuis_effacement.clear();
     lien = attendre_invite(hote);
     prevenir_a_l_arret(*lien);
     return false;
 }
 
-// Le pseudonyme du joueur d'en face, montré ici comme tout texte venu de l'autre côté.
 void invite_distant::attendre_son_retour() {
-    ecrire(ici, textes::LIAISON_COUPEE, texte_montrable(pseudo));
+    ecrire(ici, textes::LIAISON_COUPEE, pseudo);
     ici.sortie.flush();
     lien = attendre_invite(hote);
     prevenir_a_l_arret(*lien);
     // Ce que montrait son écran, puis la question à laquelle il n'a pas répondu.
-    envoyer(*lien, composer_message(sorte_message::effacer));
-    envoyer_ecrit(*lien, depuis_effacement);
+    a_envoyer = composer_message(sorte_message::effacer);
+    ajouter_ecrit(a_envoyer, depuis_effacement);
 }
 
 invite_distant::reponse_recue invite_distant::demander(operation op) {
-    envoyer_texte();
     ++numero;
     for (;;) {
-        envoyer(*lien, message_question(numero, op));
+        envoyer_texte();
+        a_envoyer += message_question(numero, op);
+        envoyer_tout();
         // Ce qui est arrivé avant une coupure se lit d'abord : un arrêt n'est pas une coupure.
         for (message m; recevoir(*lien, m);) {
             if (m.sorte == sorte_message::arret) {
@@ -134,8 +143,8 @@ lecture invite_distant::mot(char (&tampon_du_mot)[TAILLE_PSEUDO]) {
     const reponse_recue r = demander(operation::mot);
     if (r.resultat == issue::fin) return lecture::fin;
     // Venu de l'autre côté, il sera montré ici : ses octets qu'un terminal prendrait pour
-    // des commandes deviennent « ? » (autant d'octets, la borne tient).
-    const std::string montrable = texte_montrable(r.valeur);
+    // des commandes deviennent « ? », puis il passe dans l'encodage d'ici (jamais plus long).
+    const std::string montrable = depuis_utf8(ici, texte_montrable(r.valeur));
     montrable.copy(tampon_du_mot, TAILLE_PSEUDO - 1);
     tampon_du_mot[montrable.size()] = '\0';
     return lecture::valeur;
@@ -143,5 +152,7 @@ lecture invite_distant::mot(char (&tampon_du_mot)[TAILLE_PSEUDO]) {
 
 void invite_distant::arreter() {
     envoyer_texte();
-    if (lien != nullptr && !est_coupee(*lien)) envoyer_et_fermer(*lien, composer_message(sorte_message::arret));
+    a_envoyer += composer_message(sorte_message::arret);
+    if (lien != nullptr && !est_coupee(*lien)) envoyer_et_fermer(*lien, std::move(a_envoyer));
+    a_envoyer.clear();
 }

@@ -55,6 +55,7 @@ private:
     };
     reponse_recue demander(operation op);
     void envoyer_texte();
+    void envoyer_tout();
     void attendre_son_retour();
 
     hote_reseau& hote;
@@ -66,6 +67,7 @@ private:
     std::shared_ptr<liaison> lien;
     // Ce que l'invité a reçu depuis son dernier effacement : un invité qui revient le retrouve.
     std::string depuis_effacement;
+    std::string a_envoyer;  // des messages entiers, pas encore partis
     std::uint32_t numero = 0;
     std::string pseudo;   // connu une fois l'accueil fini : dès lors, une coupure attend son retour
     bool perdu = false;   // pendant l'accueil, la liaison s'est coupée

@@ -27,8 +27,7 @@ void dire_erreur(console& c, std::string_view modele, std::string_view mot = {})
 // Écrit un texte venu de l'hôte : seul ce qu'un terminal montre sans s'en trouver commandé
 // passe, dans l'encodage de cette console.
 void ecrire_texte_de_l_hote(console& c, std::string_view texte) {
-    // « %s » remplacé par lui-même : le texte n'est jamais un format.
-    c.sortie << composer(c, texte_montrable(texte), "%s");
+    c.sortie << depuis_utf8(c, texte_montrable(texte));
 }
 
 issue issue_de(lecture lu) {
@@ -62,7 +61,8 @@ std::string repondre(console& c, const question_lue& q) {
     }
     char mot[TAILLE_PSEUDO] = {};
     const lecture lu = lire_mot(c, mot);
-    return message_reponse(q.numero, issue_de(lu), mot);
+    // Sur la liaison, le pseudonyme est en UTF-8.
+    return message_reponse(q.numero, issue_de(lu), vers_utf8(c, mot));
 }
 
 // Sert l'hôte jusqu'à l'arrêt (0) ou la coupure (1).

@@ -21,3 +21,5 @@ bool pause_par_le_systeme() {
 }
 void lire_touche() { ++appels_terminal.touches; }
 void remettre_terminal() {}
+std::string page_850_vers_utf8(std::string_view octets) { return std::string(octets); }
+std::string utf8_vers_page_850(std::string_view texte) { return std::string(texte); }
