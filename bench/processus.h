@@ -113,6 +113,37 @@ inline int finir(processus& p) {
     return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
 }
 
+// Lit les sorties de plusieurs processus à la fois jusqu'au bout (aucun ne reste bloqué sur
+// un tube plein), puis attend leur fin ; rend vrai si chacun a fini avec 0.
+inline bool finir_ensemble(const std::vector<processus*>& tous) {
+    std::vector<processus*> ouverts = tous;
+    for (processus* p : ouverts) fermer_son_entree(*p);
+    while (!ouverts.empty()) {
+        std::vector<pollfd> attente;
+        for (const processus* p : ouverts) attente.push_back({p->sortie, POLLIN, 0});
+        if (poll(attente.data(), attente.size(), 60000) <= 0) break;
+        for (std::size_t i = attente.size(); i-- > 0;) {
+            if (attente[i].revents == 0) continue;
+            char tampon[65536];
+            const ssize_t n = read(ouverts[i]->sortie, tampon, sizeof tampon);
+            if (n > 0) {
+                ouverts[i]->lu.append(tampon, static_cast<std::size_t>(n));
+            } else {
+                close(ouverts[i]->sortie);
+                ouverts.erase(ouverts.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+    bool zero = true;
+    for (processus* p : tous) {
+        if (!ouverts.empty()) kill(p->pid, SIGKILL);
+        int statut = 0;
+        waitpid(p->pid, &statut, 0);
+        zero = zero && WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+    }
+    return zero && ouverts.empty();
+}
+
 // Un port de la boucle locale que le système dit libre à l'instant.
 inline int port_libre() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
