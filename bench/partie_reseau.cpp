@@ -15,6 +15,12 @@
 //   build-bench/bench/partie_reseau [PAIRES] [JEU]
 //
 // PAIRES : 20 si rien n'est dit ; JEU : le jeu de cette construction si rien n'est dit.
+// Une seule partie de l'une ou l'autre sorte, pour la chronométrer de l'extérieur :
+//
+//   build-bench/bench/partie_reseau --une deux_machines|clavier [JEU]
+//   hyperfine -N -w 2 -r 20 'build-bench/bench/partie_reseau --une deux_machines' \
+//                           'build-bench/bench/partie_reseau --une clavier'
+//
 // TMPDIR choisit où jouent les parties (le disque de /tmp si rien n'est dit ; chaque échange
 // y pousse sept fichiers sur le disque, ce qui pèse autant des deux côtés).
 #include "processus.h"
@@ -99,14 +105,31 @@ void montrer(const char* quoi, std::vector<double> v, const char* unite) {
 
 }  // namespace
 
+// Une seule partie, dans un dossier neuf retiré ensuite : pour un outil qui chronomètre des
+// processus entiers (hyperfine), chaque sorte de partie derrière la même commande.
+int une_partie(const std::string& sorte, const std::string& jeu) {
+    const entrees e = composer_entrees();
+    const std::string racine = banc::dossier_neuf();
+    const std::string dossier = racine + "/partie";
+    vider_dossier(dossier);
+    std::size_t octets = 0;
+    const double duree = sorte == "deux_machines" ? deux_machines(jeu, dossier, e, octets) : un_clavier(jeu, dossier, e, octets);
+    std::system(("rm -rf '" + racine + "'").c_str());
+    return duree >= 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    if (argc > 2 && std::string(argv[1]) == "--une" &&
+        (std::string(argv[2]) == "deux_machines" || std::string(argv[2]) == "clavier")) {
+        return une_partie(argv[2], argc > 3 ? argv[3] : JEU_CONSTRUIT);
+    }
     const int paires = argc > 1 ? std::atoi(argv[1]) : 20;
     const std::string jeu = argc > 2 ? argv[2] : JEU_CONSTRUIT;
     if (paires <= 0) {
-        std::fprintf(stderr, "usage : partie_reseau [PAIRES] [JEU]\n");
+        std::fprintf(stderr, "usage : partie_reseau [PAIRES] [JEU]  ou  partie_reseau --une deux_machines|clavier [JEU]\n");
         return 2;
     }
-    signal(SIGPIPE, SIG_IGN);
     const entrees e = composer_entrees();
     const std::string racine = banc::dossier_neuf();
     const std::string dossier = racine + "/partie";
