@@ -12,7 +12,9 @@
 //   y → x : la réponse y, puis le refus, la pause (une question de plus, à laquelle l'invité
 //           répond seul sur un tube), l'effacement, « Tir JOUEUR », « Entrez x ».
 // Puis son entrée se ferme : les deux processus finissent sur « PARTIE STOPPEE ».
-// Pour comparaison, la même suite de réponses est donnée à la même partie à un clavier.
+// Pour comparaison, la même suite de réponses est donnée à la même partie à un clavier, et
+// l'aller-retour x → y est mesuré au plancher : les mêmes messages entre deux processus d'un
+// seul fil chacun, sur des sockets qui bloquent (ce que coûtent le noyau et la boucle locale).
 //
 //   cmake --preset bench && cmake --build --preset bench
 //   build-bench/bench/aller_retour_jeu [REPONSES] [JEU]
@@ -20,6 +22,8 @@
 // REPONSES : le nombre de réponses mesurées (4 000 si rien n'est dit, un nombre pair) ;
 // JEU : le jeu à lancer (celui de cette construction si rien n'est dit).
 #include "processus.h"
+
+#include <netinet/tcp.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +89,99 @@ void montrer_tout(const char* titre, const mesures& m) {
     montrer("y → x (refus, pause)", m.y_vers_x);
 }
 
+// Le plancher : les mêmes octets sur la même boucle locale entre deux processus qui n'ont
+// chacun qu'un fil et des appels qui bloquent, sans jeu ni Asio. L'invité lit une ligne sur son
+// entrée, envoie une réponse à un entier, lit l'écrit et la question de l'hôte, écrit le texte
+// sur sa sortie ; l'hôte répond à chaque réponse par l'écrit « Entrez y » puis la question,
+// en deux envois comme le jeu.
+bool lire_tout(int fd, char* octets, std::size_t nombre) {
+    while (nombre > 0) {
+        const ssize_t n = read(fd, octets, nombre);
+        if (n <= 0) return false;
+        octets += n;
+        nombre -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ecrire_tout(int fd, const std::string& octets) {
+    return write(fd, octets.data(), octets.size()) == static_cast<ssize_t>(octets.size());
+}
+
+std::string message_plancher(unsigned char sorte, const std::string& corps) {
+    const auto n = static_cast<std::uint32_t>(corps.size());
+    std::string m{static_cast<char>(sorte), static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xff),
+                  static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
+    return m + corps;
+}
+
+// Un message entier : sa sorte et son corps.
+bool lire_message_plancher(int fd, unsigned char& sorte, std::string& corps) {
+    char entete[5];
+    if (!lire_tout(fd, entete, sizeof entete)) return false;
+    sorte = static_cast<unsigned char>(entete[0]);
+    const std::uint32_t n = (static_cast<std::uint32_t>(static_cast<unsigned char>(entete[1])) << 24) |
+                            (static_cast<std::uint32_t>(static_cast<unsigned char>(entete[2])) << 16) |
+                            (static_cast<std::uint32_t>(static_cast<unsigned char>(entete[3])) << 8) |
+                            static_cast<unsigned char>(entete[4]);
+    corps.resize(n);
+    return lire_tout(fd, corps.data(), n);
+}
+
+int sans_attente(int fd) {
+    const int un = 1;
+    return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &un, sizeof un);
+}
+
+bool plancher(int reponses, std::vector<double>& durees) {
+    const int ecoute = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof adresse;
+    if (ecoute < 0 || bind(ecoute, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 ||
+        listen(ecoute, 1) != 0 || getsockname(ecoute, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
+        return false;
+    }
+    banc::processus hote = banc::lancer_fonction([&] {
+        const int fd = accept(ecoute, nullptr, nullptr);
+        sans_attente(fd);
+        const std::string ecrit = message_plancher(7, std::string("        ") + std::string(ENTREZ_Y));
+        const std::string question = message_plancher(9, std::string("\0\0\0\1\3", 5));
+        unsigned char sorte = 0;
+        for (std::string corps; lire_message_plancher(fd, sorte, corps);) {
+            if (!ecrire_tout(fd, ecrit) || !ecrire_tout(fd, question)) return 1;
+        }
+        return 0;
+    });
+    close(ecoute);
+    banc::processus invite = banc::lancer_fonction([&] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) return 1;
+        sans_attente(fd);
+        const std::string reponse = message_plancher(2, std::string("\0\0\0\1\1\0\0\0\1", 9));
+        char ligne[64];
+        while (read(0, ligne, sizeof ligne) > 0) {
+            if (!ecrire_tout(fd, reponse)) return 1;
+            std::string texte;
+            unsigned char sorte = 0;
+            for (std::string corps; lire_message_plancher(fd, sorte, corps) && sorte != 9;) texte += corps;
+            if (!ecrire_tout(1, texte)) return 1;
+        }
+        return 0;
+    });
+    std::size_t position = 0;
+    for (int i = 0; i < reponses; ++i) {
+        const auto debut = banc::horloge::now();
+        banc::ecrire(invite, "1\n");
+        position = banc::attendre(invite, ENTREZ_Y, position);
+        const auto fin = banc::horloge::now();
+        if (position == std::string::npos) return false;
+        durees.push_back(std::chrono::duration<double, std::micro>(fin - debut).count());
+    }
+    return banc::finir_ensemble({&invite, &hote});
+}
+
 bool fini_sur_partie_stoppee(banc::processus& p, const char* qui) {
     const int statut = banc::finir(p);
     const bool stoppee = p.lu.size() >= PARTIE_STOPPEE.size() &&
@@ -141,6 +238,14 @@ int main(int argc, char** argv) {
                  "(boucle locale, vrais processus) :",
                  reseau);
     montrer_tout("La même chose à un clavier (un seul processus, pour comparaison) :", un_clavier);
+    std::vector<double> au_plancher;
+    if (plancher(reponses / 2, au_plancher)) {
+        std::printf("Le plancher de x → y : deux processus, un seul fil chacun, sockets qui bloquent :\n");
+        montrer("x → y", au_plancher);
+    } else {
+        std::fprintf(stderr, "aller_retour_jeu : le plancher n'a pas fini comme il faut\n");
+        bon = false;
+    }
     std::system(("rm -rf '" + dossier + "' '" + dossier_clavier + "'").c_str());
     return bon ? 0 : 1;
 }

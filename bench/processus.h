@@ -65,6 +65,39 @@ inline processus lancer(const std::vector<std::string>& argv, const std::string&
     return p;
 }
 
+// Lance une fonction dans un processus fils, son entrée et sa sortie sur des tubes ; le fils
+// finit avec ce qu'elle rend.
+template <typename F>
+processus lancer_fonction(F fonction) {
+    int vers_lui[2];
+    int de_lui[2];
+    if (pipe2(vers_lui, O_CLOEXEC) != 0 || pipe2(de_lui, O_CLOEXEC) != 0) {
+        std::perror("pipe2");
+        std::exit(1);
+    }
+    processus p;
+    p.pid = fork();
+    if (p.pid < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (p.pid == 0) {
+        dup2(vers_lui[0], 0);
+        dup2(de_lui[1], 1);
+        // Sans exec, rien ne ferme ses bouts des tubes : son entrée ne finirait jamais.
+        close(vers_lui[0]);
+        close(vers_lui[1]);
+        close(de_lui[0]);
+        close(de_lui[1]);
+        _exit(fonction());
+    }
+    close(vers_lui[0]);
+    close(de_lui[1]);
+    p.entree = vers_lui[1];
+    p.sortie = de_lui[0];
+    return p;
+}
+
 inline void ecrire(const processus& p, std::string_view octets) {
     while (!octets.empty()) {
         const ssize_t n = write(p.entree, octets.data(), octets.size());
