@@ -18,8 +18,7 @@
 // Une seule partie de l'une ou l'autre sorte, pour la chronométrer de l'extérieur :
 //
 //   build-bench/bench/partie_reseau --une deux_machines|clavier [JEU]
-//   hyperfine -N -w 2 -r 20 'build-bench/bench/partie_reseau --une deux_machines' \
-//                           'build-bench/bench/partie_reseau --une clavier'
+//   hyperfine -N -w 2 -r 20 'build-bench/bench/partie_reseau --une deux_machines' 'build-bench/bench/partie_reseau --une clavier'
 //
 // TMPDIR choisit où jouent les parties (le disque de /tmp si rien n'est dit ; chaque échange
 // y pousse sept fichiers sur le disque, ce qui pèse autant des deux côtés).
