@@ -24,7 +24,7 @@ void tirer_cases_quelconques(grille& g, std::mt19937& generateur) {
     remplir_grille(g);
     const char lettres[] = "TTCCCPPPP";
     for (int n = 0; n < 9;) {
-        const int i = tirer(generateur, CASES);
+        const int i = tirer_entier(generateur, CASES);
         if (g[static_cast<std::size_t>(i)] != EAU) continue;
         g[static_cast<std::size_t>(i)] = lettres[n++];
     }
@@ -49,12 +49,12 @@ int jouer_jusqu_a_la_victoire(pc qui, const grille& flotte, std::mt19937& genera
     for (int n = 1; n <= TIRS_MAX; ++n) {
         int i = 0;
         if (qui == pc::hasard) {
-            const int ligne = tirer(generateur, COTE);
-            i = ligne * COTE + tirer(generateur, COTE);
+            const int ligne = tirer_entier(generateur, COTE);
+            i = ligne * COTE + tirer_entier(generateur, COTE);
         } else if (qui == pc::sans_redite) {
             int libres = 0;
             for (int k = 0; k < CASES; ++k) libres += deja_tire(tirs, k) ? 0 : 1;
-            int rang = tirer(generateur, libres);
+            int rang = tirer_entier(generateur, libres);
             for (i = 0; deja_tire(tirs, i) || rang-- > 0; ++i) {
             }
         } else {
