@@ -17,11 +17,12 @@ import time
 JEU_LINUX, JEU_EXE, DOSSIER = (os.path.abspath(a) for a in sys.argv[1:4])
 FICHIERS = ["grille_j1.txt", "grille_j2.txt", "grille_j1_tirs.txt", "grille_j2_tirs.txt", "tc1.txt", "tc2.txt"]
 
-# Ana place et tire ; Bea aussi, touche puis rate ; Ana arrête par 99.
+# Zoé place et tire ; Béa aussi, touche puis rate ; Zoé arrête par 99. Les pseudonymes
+# accentués passent d'un encodage à l'autre : chaque côté les tape et les voit dans le sien.
 PLACEMENT_ANA = "1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n"
 PLACEMENT_BEA = "5 1\n5 2\n6 1\n6 2\n6 3\n7 1\n7 2\n7 3\n7 4\n"
-HOTE = "Ana\n0\n" + PLACEMENT_ANA + "5 1\n8 8\n99 1\n"
-INVITE = "Bea\n" + PLACEMENT_BEA + "1 1\n8 8\n"
+HOTE = "Zoé\n0\n" + PLACEMENT_ANA + "5 1\n8 8\n99 1\n"
+INVITE = "Béa\n" + PLACEMENT_BEA + "1 1\n8 8\n"
 
 
 def echec(message):
@@ -37,6 +38,10 @@ def port_libre():
 
 def commande(sous_wine):
     return ["wine", JEU_EXE] if sous_wine else [JEU_LINUX]
+
+
+def encodage(sous_wine):
+    return "cp850" if sous_wine else "utf-8"
 
 
 def lisible(octets, sous_wine):
@@ -60,7 +65,7 @@ def jouer(nom, hote_sous_wine, invite_sous_wine):
     port = str(port_libre())
     hote = subprocess.Popen(commande(hote_sous_wine) + ["--heberger", port], cwd=dossier_hote,
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    hote.stdin.write(HOTE.encode())
+    hote.stdin.write(HOTE.encode(encodage(hote_sous_wine)))
     hote.stdin.close()
     hote.stdin = None  # tout est écrit : communicate() n'a plus qu'à lire
     debut, vu = time.time(), b""
@@ -73,7 +78,7 @@ def jouer(nom, hote_sous_wine, invite_sous_wine):
     code = re.search(rb"puis le code (\d{6})", vu).group(1).decode()
     try:
         invite = subprocess.run(commande(invite_sous_wine) + ["--rejoindre", "127.0.0.1:" + port],
-                                cwd=dossier_invite, input=(code + "\n" + INVITE).encode(),
+                                cwd=dossier_invite, input=(code + "\n" + INVITE).encode(encodage(invite_sous_wine)),
                                 capture_output=True, timeout=90)
         reste, erreurs = hote.communicate(timeout=90)
     except subprocess.TimeoutExpired:
@@ -97,5 +102,7 @@ for nom, h, i in (("hote-sous-wine", True, False), ("invite-sous-wine", False, T
             chemin = os.path.join(DOSSIER, nom, "obtenu.txt")
             with open(chemin, "w") as sortie:
                 sortie.write(repr(obtenu))
+            with open(os.path.join(DOSSIER, nom, "attendu.txt"), "w") as sortie:
+                sortie.write(repr(attendu))
             echec("%s : %s diffère de la partie sous Linux (voir %s)" % (nom, quoi, chemin))
 print("--- deux machines : l'hôte et l'invité sous Wine voient et laissent ce qu'ils voient sous Linux")
