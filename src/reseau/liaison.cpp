@@ -80,7 +80,11 @@ struct liaison : std::enable_shared_from_this<liaison> {
     asio::steady_timer vie;      // le prochain signe de vie
     lecteur_de_messages lecteur;
     std::array<char, 4096> tampon{};
+    // Ce qui reste à écrire, dans l'ordre : le fil du jeu y ajoute aussi, sous ce verrou.
+    std::mutex ecriture;
     std::deque<std::string> a_ecrire;
+    // Établie et ouverte : le fil du jeu peut écrire lui-même sur la socket quand rien n'attend.
+    bool ecriture_directe = false;
     bool fermer_apres_ecriture = false;
     bool prevenue = false;  // un signal d'arrêt l'enverra sur cette socket
 
@@ -150,6 +154,11 @@ void rompre(liaison& l) {
         l.prevenue = false;
         prevenir_aux_signaux(nullptr);
     }
+    {
+        // Avant la fermeture : le fil du jeu n'écrit plus sur un numéro qui peut resservir.
+        const std::lock_guard<std::mutex> garde(l.ecriture);
+        l.ecriture_directe = false;
+    }
     asio::error_code ignore;
     l.socket.shutdown(tcp::socket::shutdown_both, ignore);
     l.socket.close(ignore);
@@ -179,14 +188,25 @@ void rompre(liaison& l) {
     l.signal.notify_all();
 }
 
+// Écrit le premier de la file, puis les suivants ; une seule écriture à la fois.
 void ecrire_suivant(const std::shared_ptr<liaison>& l) {
-    asio::async_write(l->socket, asio::buffer(l->a_ecrire.front()), [l](const asio::error_code& erreur, std::size_t) {
+    const std::string* premier = nullptr;
+    {
+        const std::lock_guard<std::mutex> garde(l->ecriture);
+        premier = &l->a_ecrire.front();  // ajouter au bout d'une deque ne le déplace pas
+    }
+    asio::async_write(l->socket, asio::buffer(*premier), [l](const asio::error_code& erreur, std::size_t) {
         if (erreur) {
             rompre(*l);
             return;
         }
-        l->a_ecrire.pop_front();
-        if (!l->a_ecrire.empty()) {
+        bool encore = false;
+        {
+            const std::lock_guard<std::mutex> garde(l->ecriture);
+            l->a_ecrire.pop_front();
+            encore = !l->a_ecrire.empty();
+        }
+        if (encore) {
             ecrire_suivant(l);
         } else if (l->fermer_apres_ecriture) {
             rompre(*l);
@@ -196,8 +216,13 @@ void ecrire_suivant(const std::shared_ptr<liaison>& l) {
 
 void poster_ecriture(const std::shared_ptr<liaison>& l, std::string octets) {
     if (!l->socket.is_open()) return;
-    l->a_ecrire.push_back(std::move(octets));
-    if (l->a_ecrire.size() == 1) ecrire_suivant(l);
+    bool seul = false;
+    {
+        const std::lock_guard<std::mutex> garde(l->ecriture);
+        l->a_ecrire.push_back(std::move(octets));
+        seul = l->a_ecrire.size() == 1;
+    }
+    if (seul) ecrire_suivant(l);
 }
 
 void repondre_et_fermer(const std::shared_ptr<liaison>& l, std::string octets) {
@@ -224,6 +249,10 @@ void armer_vie(const std::shared_ptr<liaison>& l) {
 // Une liaison établie : le silence se compte désormais, les signes de vie partent.
 void etablir(const std::shared_ptr<liaison>& l) {
     l->accueillie = true;
+    {
+        const std::lock_guard<std::mutex> garde(l->ecriture);
+        l->ecriture_directe = l->socket.is_open();
+    }
     armer_silence(l, std::chrono::seconds(SILENCE_MAX_SECONDES));
     armer_vie(l);
 }
@@ -504,9 +533,21 @@ tentative joindre(const std::string& hote, int port, const std::string& code) {
     return t;
 }
 
+// Quand rien n'attend d'être écrit, le fil du jeu écrit lui-même ce que la socket prend sans
+// attendre : une question part sans réveiller le fil du réseau. Le reste prend la file.
 void envoyer(liaison& l, std::string octets) {
-    asio::post(l.fil->io, [p = l.shared_from_this(), octets = std::move(octets)]() mutable {
-        poster_ecriture(p, std::move(octets));
+    std::unique_lock<std::mutex> garde(l.ecriture);
+    if (l.ecriture_directe && l.a_ecrire.empty()) {
+        const std::size_t fait = ecrire_sans_attendre(l.socket, octets.data(), octets.size());
+        if (fait == octets.size()) return;
+        octets.erase(0, fait);
+    }
+    l.a_ecrire.push_back(std::move(octets));
+    // Une écriture en cours prendra celle-ci à son tour.
+    if (l.a_ecrire.size() > 1) return;
+    garde.unlock();
+    asio::post(l.fil->io, [p = l.shared_from_this()] {
+        if (p->socket.is_open()) ecrire_suivant(p);
     });
 }
 

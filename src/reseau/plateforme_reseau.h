@@ -11,6 +11,10 @@
 // Windows, SO_EXCLUSIVEADDRUSE (personne d'autre ne prend le port pendant la partie).
 void preparer_ecoute(asio::ip::tcp::acceptor& ecoute);
 
+// Écrit sur la socket ce qu'elle prend sans attendre, depuis le fil du jeu ; rend combien
+// (Windows : 0, tout passe par le fil de la liaison).
+std::size_t ecrire_sans_attendre(asio::ip::tcp::socket& socket, const char* octets, std::size_t nombre);
+
 // Le fil de la liaison, qui ne reçoit aucun signal d'arrêt : ils vont au fil du jeu, qui les
 // retient pendant qu'il enregistre (POSIX ; Windows n'a pas de signaux à retenir).
 std::thread fil_sans_signaux(std::function<void()> corps);

@@ -29,6 +29,16 @@ extern "C" void prevenir_puis_finir(int signal) {
 
 }  // namespace
 
+std::size_t ecrire_sans_attendre(asio::ip::tcp::socket& socket, const char* octets, std::size_t nombre) {
+#ifdef MSG_NOSIGNAL
+    constexpr int DRAPEAUX = MSG_DONTWAIT | MSG_NOSIGNAL;
+#else
+    constexpr int DRAPEAUX = MSG_DONTWAIT;  // macOS : Asio pose SO_NOSIGPIPE sur ses sockets
+#endif
+    const ssize_t fait = send(socket.native_handle(), octets, nombre, DRAPEAUX);
+    return fait > 0 ? static_cast<std::size_t>(fait) : 0;
+}
+
 std::thread fil_sans_signaux(std::function<void()> corps) {
     sigset_t signaux;
     sigemptyset(&signaux);

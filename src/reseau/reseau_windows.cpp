@@ -9,6 +9,11 @@
 #include <atomic>
 #include <vector>
 
+// Une socket d'IOCP écrite hors de son fil pourrait bloquer : tout passe par la file.
+std::size_t ecrire_sans_attendre(asio::ip::tcp::socket& /*socket*/, const char* /*octets*/, std::size_t /*nombre*/) {
+    return 0;
+}
+
 std::thread fil_sans_signaux(std::function<void()> corps) { return std::thread(std::move(corps)); }
 
 namespace {
