@@ -107,6 +107,7 @@ struct liaison : std::enable_shared_from_this<liaison> {
     std::mutex verrou;
     std::condition_variable signal;
     std::deque<message> recus;
+    std::size_t octets_recus = 0;  // ce que pèsent les messages de recus
     bool coupee = false;
 
     liaison(std::shared_ptr<fil_reseau> f, cote recepteur)
@@ -330,6 +331,10 @@ bool recu(const std::shared_ptr<liaison>& l, message& m) {
             std::fflush(stdout);
             std::_Exit(0);
         }
+        // Un pair qui envoie plus que le jeu ne lit (des réponses que personne n'a demandées,
+        // des écrans pendant que l'invité attend son joueur) ne fait pas grandir la file.
+        l->octets_recus += TAILLE_ENTETE + m.corps.size();
+        if (l->octets_recus > FILE_MAX) return false;
         l->recus.push_back(std::move(m));
     }
     l->signal.notify_all();
@@ -566,6 +571,7 @@ bool recevoir(liaison& l, message& m) {
     if (l.recus.empty()) return false;
     m = std::move(l.recus.front());
     l.recus.pop_front();
+    l.octets_recus -= TAILLE_ENTETE + m.corps.size();
     return true;
 }
 

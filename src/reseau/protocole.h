@@ -22,6 +22,8 @@ inline constexpr std::size_t TAILLE_ENTETE = 5;
 inline constexpr std::size_t REPONSE_MAX = 256;   // le corps d'une réponse
 inline constexpr std::size_t ECRAN_MAX = 65536;   // le corps d'un texte à écrire
 inline constexpr std::size_t CHIFFRES_DU_CODE = 6;
+// Ce qu'un côté garde reçu et pas encore lu par le jeu : au-delà, la liaison est coupée.
+inline constexpr std::size_t FILE_MAX = 16 * ECRAN_MAX;
 
 inline constexpr int SIGNE_DE_VIE_SECONDES = 5;      // chaque côté en envoie un à ce rythme
 inline constexpr int SILENCE_MAX_SECONDES = 20;      // rien reçu pendant ce temps : liaison coupée

@@ -118,3 +118,28 @@ TEST_F(partie_hebergee, UnArretDeLInviteArreteLaPartieALaQuestionEnCours) {
 }
 
 }  // namespace
+
+namespace {
+
+// Des réponses que personne n'a demandées, pendant que l'hôte joue : la file de ce qui
+// attend le jeu ne grandit pas sans fin, la liaison est coupée, et l'invité qui revient joue.
+TEST_F(partie_hebergee, UnInviteQuiEnvoieSansFinEstCoupeSansQueLaFileNeGrandisse) {
+    std::shared_ptr<liaison> bea = accueillir_bea(*this);
+    const std::string reponse = message_reponse(0, issue::valeur, std::string(200, 'a'));
+    std::string salve;
+    for (int i = 0; i < 1000; ++i) salve += reponse;
+    for (int i = 0; i < 20; ++i) envoyer(*bea, salve);
+    message m;
+    while (recevoir(*bea, m)) {
+    }
+    int x = 0;
+    auto lu = std::async(std::launch::async, [&] { return lire_entier(la_sienne(), x); });
+    std::shared_ptr<liaison> retour = rejoindre();
+    for (m = recu(*retour); m.sorte != sorte_message::question; m = recu(*retour)) {
+    }
+    envoyer(*retour, message_reponse_entier(lire_question(m.corps).numero, issue::valeur, 4));
+    ASSERT_EQ(lecture::valeur, lu.get());
+    EXPECT_EQ(4, x);
+}
+
+}  // namespace
