@@ -101,7 +101,6 @@ void effacer_ecran(console& c) {
 // Hors terminal, l'invite et le saut de ligne sans rien lire ; sur un terminal sans
 // commande de pause, l'invite, une touche, puis le saut de ligne.
 void pause_console(console& c) {
-    c.en_attente = false;
     if (c.distante != nullptr) {
         c.distante->pause();
         return;
@@ -118,7 +117,6 @@ void pause_console(console& c) {
 }
 
 void attendre_touche(console& c) {
-    c.en_attente = false;
     if (c.distante != nullptr) {
         c.distante->touche();
         return;
@@ -128,7 +126,6 @@ void attendre_touche(console& c) {
 }
 
 lecture lire_entier(console& c, int& variable) {
-    c.en_attente = false;
     if (c.distante != nullptr) return c.distante->entier(variable);
     c.sortie.flush();
     std::istream& entree = c.entree;
@@ -168,7 +165,6 @@ lecture lire_entier(console& c, int& variable) {
 }
 
 lecture lire_mot(console& c, char (&tampon)[TAILLE_PSEUDO]) {
-    c.en_attente = false;
     if (c.distante != nullptr) return c.distante->mot(tampon);
     c.sortie.flush();
     std::istream& entree = c.entree;

@@ -56,8 +56,6 @@ struct console {
     bool utf8 = true;
     // Sur deux machines, la console du joueur d'en face ; nullptr pour un terminal d'ici.
     console_distante* distante = nullptr;
-    // Son joueur attend l'autre, et la console l'a dit ; toute lecture y met fin.
-    bool en_attente = false;
 };
 
 // La console de l'entrée, de la sortie et de la sortie d'erreur standard, branchées sur le

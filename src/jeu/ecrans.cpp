@@ -30,8 +30,7 @@ console& l_autre(const consoles& cs, joueur qui) { return qui == joueur::j1 ? cs
 
 void montrer_attente(const consoles& cs, const etat_partie& e, joueur qui_joue) {
     console& c = l_autre(cs, qui_joue);
-    if (&c == &console_de(cs, qui_joue) || c.en_attente) return;
-    c.en_attente = true;
+    if (&c == &console_de(cs, qui_joue)) return;
     ecrire(c, textes::EN_ATTENTE_DE, pseudo_de(e, qui_joue));
     c.sortie.flush();
 }

@@ -14,7 +14,8 @@ void montrer_grille(console& c, const grille& g);
 // Encadre le texte modele, composé avec mot, qui finit déjà par un saut de ligne.
 void montrer_bandeau(console& c, std::string_view modele, std::string_view mot = {});
 
-// Sur deux machines, le joueur qui ne joue pas voit qui il attend, une fois par attente.
+// Sur deux machines, quand un joueur se met à placer sa flotte ou à tirer, l'autre voit qui
+// il attend.
 void montrer_attente(const consoles& cs, const etat_partie& e, joueur qui_joue);
 // Sur deux machines, le tir accepté (ligne et colonne de 0 à 7) est dit à l'autre joueur.
 void montrer_tir_adverse(const consoles& cs, const etat_partie& e, joueur tireur, int ligne, int colonne,

@@ -60,7 +60,6 @@ bool dialogue_d_ouverture(etat_partie& e, const consoles& cs) {
         ecrire(cs.j2, textes::QUESTION_PSEUDO_J2);
         if (lire_mot(cs.j2, e.pseudo_j2) == lecture::fin) return false;
     }
-    montrer_attente(cs, e, joueur::j1);
     effacer_ecran(c);
     return demander_choix(c, textes::QUESTION_PARTIE, e.choix_partie);
 }

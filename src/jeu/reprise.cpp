@@ -19,13 +19,11 @@ bool reprendre_partie(etat_partie& e, const consoles& cs) {
     }
     e = lu;
 
-    montrer_attente(cs, e, joueur::j1);
     ecrire(cs.j1, textes::GRILLE_DE, e.pseudo_j1);
     montrer_grille(cs.j1, e.grille_j1);
     pause_console(cs.j1);
     effacer_ecran(cs.j1);
 
-    montrer_attente(cs, e, joueur::j2);
     if (e.mode_de_jeu == MODE_CONTRE_PC) {
         ecrire(cs.j2, textes::GRILLE_DU_PC);
     } else {
@@ -35,19 +33,13 @@ bool reprendre_partie(etat_partie& e, const consoles& cs) {
     pause_console(cs.j2);
     effacer_ecran(cs.j2);
 
-    montrer_attente(cs, e, joueur::j1);
     montrer_grille(cs.j1, e.grille_j1_tirs);
     pause_console(cs.j1);
-    montrer_attente(cs, e, joueur::j2);
     montrer_grille(cs.j2, e.grille_j2_tirs);
     pause_console(cs.j2);
-    const joueur ordre[] = {joueur::j1, joueur::j2};
-    for (const joueur qui : ordre) {
-        if (qui == joueur::j2 && &cs.j2 == &cs.j1) break;
-        montrer_attente(cs, e, qui);
-        console& c = console_de(cs, qui);
+    pour_chaque_console(cs, [&](console& c) {
         c.sortie << e.tc1 << '\n' << e.tc2 << '\n';
         pause_console(c);
-    }
+    });
     return true;
 }

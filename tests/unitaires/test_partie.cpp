@@ -123,7 +123,7 @@ TEST_F(Partie, NouvellePartieContreLePcEnregistreeUneFoisLaFlotteDuPcMontree) {
 
 // Deux consoles : chaque joueur voit sur la sienne sa question, son placement et ses tirs ;
 // les règles et l'arrêt sur les deux ; le reste de la partie sur celle du joueur 1. Chacun
-// voit qui il attend, une fois par attente, et le tir de l'autre.
+// voit qui il attend pendant que l'autre place ou tire, puis le tir de l'autre.
 TEST_F(Partie, ChaqueJoueurSurSaConsole) {
     console_scriptee un("0\nAna\n0\n" + PLACEMENT + "5 5\n99 1\n");
     console_scriptee deux("Bea\n" + PLACEMENT + "6 6\n");
@@ -133,12 +133,11 @@ TEST_F(Partie, ChaqueJoueurSurSaConsole) {
     const std::string ecran_2 = deux.sortie.str();
     EXPECT_EQ(0U, ecran_1.find(ECRAN_TITRE + QUESTION_MODE + PSEUDO_J1 + EFFACER + QUESTION_PARTIE + EFFACER +
                                attendu::REGLES + attendu::a_toi_de_jouer("Ana") + attendu::invite_navire("Torpilleur")));
-    EXPECT_EQ(0U, ecran_2.find(PSEUDO_J2 + attendu::attente("Ana") + EFFACER + attendu::REGLES +
+    EXPECT_EQ(0U, ecran_2.find(PSEUDO_J2 + EFFACER + attendu::REGLES + attendu::attente("Ana") +
                                attendu::a_toi_de_jouer("Bea") + attendu::invite_navire("Torpilleur")));
     EXPECT_EQ(2U, occurrences(ecran_1, attendu::tir_joueur("Ana") + attendu::X));
     EXPECT_EQ(1U, occurrences(ecran_2, attendu::tir_joueur("Bea") + attendu::X));
-    // Le joueur 1 attend le placement puis le tir du joueur 2 ; le joueur 2 attend le choix
-    // de la partie (et le placement qui le suit, sans le redire), puis chaque tir du joueur 1.
+    // Chacun attend le placement de l'autre, puis chacun de ses tirs.
     EXPECT_EQ(2U, occurrences(ecran_1, attendu::attente("Bea")));
     EXPECT_EQ(1U, occurrences(ecran_1, attendu::tir_adverse("Bea", "6 6", false)));
     EXPECT_EQ(3U, occurrences(ecran_1, "Bea"));
