@@ -1,0 +1,416 @@
+// Le jeu à deux machines joué pour de vrai : l'exécutable lancé deux fois sur la boucle locale,
+// l'hôte et l'invité chacun dans son dossier, leurs entrées par tubes. Ce que chaque machine
+// montre est tiré de la même partie jouée à un seul clavier : la part de son joueur, plus les
+// lignes du jeu à deux machines (comment rejoindre, l'attente, le tir de l'autre).
+#include "attendus.h"
+#include "jeu_en_cours.h"
+#include "lancement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using attendu::EFFACER;
+using attendu::PAUSE;
+
+const std::string CODE_DE_LA_PARTIE = "Code de la partie : ";
+// Bien au-delà d'une partie, bien en deçà du délai de CTest : un jeu bloqué fait échouer le test.
+constexpr auto DELAI = 30s;
+
+// Une réponse d'un des deux joueurs, dans l'ordre où la partie la demande.
+enum class joueur { j1, j2 };
+struct reponse {
+    joueur qui;
+    std::string texte;   // une ou plusieurs lignes, chacune finie par « \n »
+    bool tir = false;    // la case d'un tir, que l'autre machine verra en « X Y »
+};
+
+reponse tir(joueur qui, const std::string& case_visee) { return {qui, case_visee + "\n", true}; }
+
+using partie = std::vector<reponse>;
+
+const std::string FLOTTE_J1 = "1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n";
+const std::string FLOTTE_J2 = "4 1\n4 2\n5 1\n5 2\n5 3\n6 1\n6 2\n6 3\n6 4\n";
+
+// Le début d'une partie neuve : les pseudonymes, le choix, les deux flottes.
+partie debut(const std::string& pseudo_j2 = "Bea") {
+    return {{joueur::j1, "Ana\n"}, {joueur::j2, pseudo_j2 + "\n"}, {joueur::j1, "0\n"},
+            {joueur::j1, FLOTTE_J1}, {joueur::j2, FLOTTE_J2}};
+}
+
+partie plus(partie p, const partie& suite) {
+    p.insert(p.end(), suite.begin(), suite.end());
+    return p;
+}
+
+// Ana touche le Porte-avions (100), le Croiseur (110), le Torpilleur (111 : victoire) ; Bea
+// tire dans l'eau, touche, tire dans l'eau ; puis Ana arrête la partie.
+const partie ECHANGES = {tir(joueur::j1, "6 1"), tir(joueur::j2, "8 8"), tir(joueur::j1, "5 1"),
+                         tir(joueur::j2, "1 1"), tir(joueur::j1, "4 1"), tir(joueur::j2, "8 7"),
+                         tir(joueur::j1, "99 1")};
+const partie PARTIE_COURTE = plus(debut(), ECHANGES);
+
+std::string entree_de(const partie& p, joueur qui) {
+    std::string texte;
+    for (const reponse& r : p) {
+        if (r.qui == qui) texte += r.texte;
+    }
+    return texte;
+}
+
+// À un seul clavier : la question du mode d'abord (partie à deux), puis toutes les réponses.
+std::string entree_a_un_clavier(const partie& p) {
+    std::string texte = "0\n";
+    for (const reponse& r : p) texte += r.texte;
+    return texte;
+}
+
+std::string pseudo_de(const partie& p, joueur qui) {
+    for (const reponse& r : p) {
+        if (r.qui == qui) return r.texte.substr(0, r.texte.find('\n'));
+    }
+    return {};
+}
+
+bool commence_par(const std::string& texte, std::size_t i, const std::string& motif) {
+    return texte.compare(i, motif.size(), motif) == 0;
+}
+
+struct deux_ecrans {
+    std::string hote;
+    std::string invite;
+};
+
+// La partie à un seul clavier partagée entre les deux machines. Chaque passage de la partie
+// va à la console de son joueur, ou aux deux (le titre, les règles, un bandeau de victoire,
+// l'arrêt) ; s'y ajoutent, chez l'hôte, les lignes pour le rejoindre après son pseudonyme, et
+// chez chacun, quand l'autre se met à jouer, « En attente de NOM » une fois par attente, puis
+// le tir de l'autre dès qu'il est joué. Une reprise montre à chacun sa flotte, ses tirs et les
+// scores, dans cet ordre : hôte, invité.
+deux_ecrans partager(const std::string& u, const partie& p, const std::string& jonction) {
+    enum class a { aux_deux, j1, j2, personne };
+    const std::string pseudo[2] = {pseudo_de(p, joueur::j1), pseudo_de(p, joueur::j2)};
+    std::vector<std::string> tirs[2];
+    for (const reponse& r : p) {
+        if (r.tir) tirs[r.qui == joueur::j1 ? 0 : 1].push_back(r.texte.substr(0, r.texte.size() - 1));
+    }
+    std::size_t tirs_vus[2] = {0, 0};
+    deux_ecrans e;
+    std::string* ecran[2] = {&e.hote, &e.invite};
+    a courant = a::aux_deux;
+    bool attente_dite[2] = {false, false};
+    bool pseudos_connus = false;
+    int etape_de_reprise = 0;
+
+    const auto montrer = [&](a qui, const std::string& texte) {
+        if (qui == a::aux_deux || qui == a::j1) e.hote += texte;
+        if (qui == a::aux_deux || qui == a::j2) e.invite += texte;
+    };
+    // Le joueur qui se met à jouer : l'autre attend, et le dit une fois.
+    const auto a_lui = [&](int j) {
+        courant = j == 0 ? a::j1 : a::j2;
+        if (!pseudos_connus) return;
+        if (!attente_dite[1 - j]) *ecran[1 - j] += attendu::attente(pseudo[j]);
+        attente_dite[1 - j] = true;
+        attente_dite[j] = false;
+    };
+    const auto joueur_courant = [&] { return courant == a::j1 ? 0 : 1; };
+
+    for (std::size_t i = 0; i < u.size();) {
+        std::string repere;  // le texte reconnu, montré à qui il revient
+        if (commence_par(u, i, attendu::HAUT_DU_BANDEAU)) {
+            // Un bandeau (le titre, une victoire) pour les deux ; la suite reste à qui l'avait.
+            const std::size_t fin = u.find(attendu::BAS_DU_BANDEAU, i) + attendu::BAS_DU_BANDEAU.size();
+            montrer(a::aux_deux, u.substr(i, fin - i));
+            i = fin;
+            continue;
+        }
+        if (commence_par(u, i, attendu::QUESTION_MODE)) {
+            courant = a::personne;
+            repere = attendu::QUESTION_MODE;
+        } else if (commence_par(u, i, attendu::PSEUDO_J1)) {
+            a_lui(0);
+            montrer(courant, attendu::PSEUDO_J1 + jonction);
+            i += attendu::PSEUDO_J1.size();
+            continue;
+        } else if (commence_par(u, i, attendu::PSEUDO_J2)) {
+            a_lui(1);
+            pseudos_connus = true;
+            repere = attendu::PSEUDO_J2;
+        } else if (commence_par(u, i, EFFACER + attendu::QUESTION_PARTIE)) {
+            a_lui(0);
+            repere = EFFACER + attendu::QUESTION_PARTIE;
+        } else if (commence_par(u, i, EFFACER + attendu::REGLES)) {
+            courant = a::aux_deux;
+            repere = EFFACER + attendu::REGLES;
+        } else if (commence_par(u, i, EFFACER + EFFACER + EFFACER)) {
+            // Les trois effacements qui finissent un échange : chez l'hôte.
+            a_lui(0);
+            repere = EFFACER + EFFACER + EFFACER;
+        } else if (commence_par(u, i, attendu::TOUCHE) || commence_par(u, i, attendu::EAU)) {
+            const int j = joueur_courant();
+            const bool touche = commence_par(u, i, attendu::TOUCHE);
+            const std::size_t k = tirs_vus[j]++;
+            *ecran[1 - j] += attendu::tir_adverse(pseudo[j], k < tirs[j].size() ? tirs[j][k] : "?", touche);
+            repere = touche ? attendu::TOUCHE : attendu::EAU;
+        } else if (commence_par(u, i, attendu::STOPPEE)) {
+            courant = a::aux_deux;
+            repere = attendu::STOPPEE;
+        } else if (etape_de_reprise == 1 && commence_par(u, i, PAUSE + EFFACER + attendu::ENTETE_GRILLE)) {
+            // La flotte de l'invité finie : les tirs de l'hôte.
+            montrer(courant, PAUSE + EFFACER);
+            i += (PAUSE + EFFACER).size();
+            a_lui(0);
+            etape_de_reprise = 2;
+            continue;
+        } else if (etape_de_reprise == 2 && commence_par(u, i, PAUSE + attendu::ENTETE_GRILLE)) {
+            montrer(courant, PAUSE);
+            i += PAUSE.size();
+            a_lui(1);
+            etape_de_reprise = 3;
+            continue;
+        } else if (etape_de_reprise == 3 && commence_par(u, i, PAUSE) && i + PAUSE.size() < u.size() &&
+                   std::isdigit(static_cast<unsigned char>(u[i + PAUSE.size()])) != 0) {
+            // À un seul clavier, les scores sont montrés une fois ; chaque machine les montre.
+            montrer(courant, PAUSE);
+            i += PAUSE.size();
+            const std::size_t fin = u.find('\n', u.find('\n', i) + 1) + 1;
+            const std::string scores = u.substr(i, fin - i) + PAUSE;
+            a_lui(0);
+            montrer(courant, scores);
+            a_lui(1);
+            montrer(courant, scores);
+            i = fin + PAUSE.size();
+            etape_de_reprise = 4;
+            continue;
+        } else {
+            for (int j = 0; j < 2 && repere.empty(); ++j) {
+                if (commence_par(u, i, attendu::a_toi_de_jouer(pseudo[j]))) {
+                    a_lui(j);
+                    repere = attendu::a_toi_de_jouer(pseudo[j]);
+                } else if (commence_par(u, i, EFFACER + attendu::tir_joueur(pseudo[j]))) {
+                    a_lui(j);
+                    repere = EFFACER + attendu::tir_joueur(pseudo[j]);
+                } else if (commence_par(u, i, attendu::grille_de(pseudo[j]))) {
+                    a_lui(j);
+                    if (j == 1) etape_de_reprise = 1;
+                    repere = attendu::grille_de(pseudo[j]);
+                }
+            }
+        }
+        if (repere.empty()) repere = u.substr(i, 1);
+        montrer(courant, repere);
+        i += repere.size();
+    }
+    e.invite = CODE_DE_LA_PARTIE + e.invite;
+    return e;
+}
+
+// Les lignes de l'hôte qui disent comment le rejoindre : une commande par adresse de la machine
+// (ni boucle locale, ni lien local), au port de la partie, puis le code. Rend le bloc et le code.
+::testing::AssertionResult jonction_de(const std::string& sortie, int port, std::string& bloc, std::string& code) {
+    static const std::regex forme(
+        "        En attente du second joueur\\. Sur son ordinateur, il tape :\n"
+        "((?:            bataille-navale --rejoindre [^\n]*\n)+)"
+        "        puis le code ([0-9]{6})\\.\n");
+    std::smatch m;
+    if (!std::regex_search(sortie, m, forme)) return ::testing::AssertionFailure() << "pas de lignes pour rejoindre";
+    bloc = m.str(0);
+    code = m.str(2);
+    static const std::regex ligne("            bataille-navale --rejoindre (\\[[0-9a-f:.]+\\]|[0-9.]+|[A-Za-z0-9.-]+):([0-9]+)");
+    const std::string lignes = m.str(1);
+    for (std::size_t debut = 0; debut < lignes.size();) {
+        const std::size_t fin = lignes.find('\n', debut);
+        const std::string l = lignes.substr(debut, fin - debut);
+        debut = fin + 1;
+        std::smatch a;
+        if (!std::regex_match(l, a, ligne)) return ::testing::AssertionFailure() << "ligne mal formée : " << l;
+        const std::string adresse = a.str(1);
+        if (a.str(2) != std::to_string(port)) return ::testing::AssertionFailure() << "autre port : " << l;
+        for (const char* exclue : {"127.", "169.254.", "[::1]", "[fe8", "[fe9", "[fea", "[feb"}) {
+            if (adresse.rfind(exclue, 0) == 0) return ::testing::AssertionFailure() << "adresse exclue : " << l;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Un port libre sur les deux familles, demandé au système.
+int port_libre() {
+    for (;;) {
+        const int v4 = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        socklen_t taille = sizeof a;
+        if (bind(v4, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(v4, reinterpret_cast<sockaddr*>(&a), &taille) != 0) {
+            close(v4);
+            continue;
+        }
+        const int v6 = socket(AF_INET6, SOCK_STREAM, 0);
+        sockaddr_in6 a6{};
+        a6.sin6_family = AF_INET6;
+        a6.sin6_port = a.sin_port;
+        const int seul_v6 = 1;
+        setsockopt(v6, IPPROTO_IPV6, IPV6_V6ONLY, &seul_v6, sizeof seul_v6);
+        const bool libre = bind(v6, reinterpret_cast<sockaddr*>(&a6), sizeof a6) == 0;
+        close(v6);
+        close(v4);
+        if (libre) return ntohs(a.sin_port);
+    }
+}
+
+std::map<std::string, std::string> fichiers_de(const fs::path& dossier) {
+    std::map<std::string, std::string> contenus;
+    for (const fs::directory_entry& f : fs::directory_iterator(dossier)) {
+        contenus[f.path().filename().string()] = lire_fichier(f.path());
+    }
+    return contenus;
+}
+
+// Un dossier neuf pour chaque machine et pour la partie à un seul clavier.
+struct trois_dossiers {
+    fs::path base = dossier_neuf().parent_path();
+    fs::path hote = creer(base / "hote");
+    fs::path invite = creer(base / "invite");
+    fs::path un_clavier = creer(base / "un_clavier");
+    static fs::path creer(const fs::path& d) {
+        fs::create_directories(d);
+        return d;
+    }
+};
+
+struct fin_de_jeu {
+    std::optional<int> statut;
+    std::string sortie;
+    std::string erreurs;
+};
+
+fin_de_jeu finir(jeu_en_cours& jeu) {
+    fin_de_jeu f;
+    f.statut = jeu.attendre_fin(DELAI);
+    f.sortie = jeu.sortie();
+    f.erreurs = jeu.erreurs();
+    return f;
+}
+
+std::string a_un_clavier(const fs::path& dossier, const partie& p) {
+    jeu_en_cours jeu(dossier, {});
+    jeu.ecrire(entree_a_un_clavier(p));
+    jeu.fermer_entree();
+    const fin_de_jeu f = finir(jeu);
+    EXPECT_EQ(0, f.statut) << "à un seul clavier";
+    return f.sortie;
+}
+
+// L'hôte lancé sur un port libre ; ses réponses données d'un coup (l'entrée reste ouverte si
+// le test veut le tuer avant la fin).
+struct hote_lance {
+    int port = port_libre();
+    jeu_en_cours jeu;
+    std::string code;
+    std::string jonction;
+    hote_lance(const fs::path& dossier, const std::string& entree, bool fermer = true)
+        : jeu(dossier, {"--heberger", std::to_string(port)}) {
+        jeu.ecrire(entree);
+        if (fermer) jeu.fermer_entree();
+    }
+    // Attend ses lignes pour le rejoindre et les vérifie.
+    ::testing::AssertionResult attendre_la_jonction() {
+        jeu.attendre_texte("        puis le code ", 10s);
+        jeu.attendre_sortie([](const std::string& s) { return attendu::finit_par(s, ".\n"); }, 10s);
+        return jonction_de(jeu.sortie(), port, jonction, code);
+    }
+};
+
+struct invite_lance {
+    jeu_en_cours jeu;
+    invite_lance(const fs::path& dossier, const hote_lance& h, const std::string& entree, bool fermer = true,
+                 const std::string& machine = "127.0.0.1")
+        : jeu(dossier, {"--rejoindre", machine + ":" + std::to_string(h.port)}) {
+        jeu.ecrire(h.code + "\n" + entree);
+        if (fermer) jeu.fermer_entree();
+    }
+};
+
+// Les deux machines jouent la partie jusqu'à leur fin.
+struct partie_jouee {
+    fin_de_jeu hote;
+    fin_de_jeu invite;
+    std::string jonction;
+};
+
+partie_jouee jouer_a_deux(const trois_dossiers& d, const partie& p, const std::string& encore_pour_l_hote,
+                          bool avec_invite) {
+    partie_jouee r;
+    hote_lance h(d.hote, entree_de(p, joueur::j1) + encore_pour_l_hote);
+    if (avec_invite) {
+        EXPECT_TRUE(h.attendre_la_jonction());
+        invite_lance i(d.invite, h, entree_de(p, joueur::j2));
+        r.invite = finir(i.jeu);
+    }
+    r.hote = finir(h.jeu);
+    r.jonction = h.jonction;
+    return r;
+}
+
+void sans_erreur(const fin_de_jeu& f, const char* qui) {
+    EXPECT_EQ(0, f.statut) << qui;
+    EXPECT_EQ("", f.erreurs) << qui;
+}
+
+// --- Des parties jouées jusqu'à leur arrêt, comparées à la même partie à un seul clavier.
+
+struct partie_a_deux {
+    const char* nom;
+    partie reponses;
+    std::string encore_pour_l_hote;  // des réponses de l'hôte que la partie ne lui demande jamais
+    bool avec_invite = true;
+};
+
+class JusquALArret : public ::testing::TestWithParam<partie_a_deux> {};
+
+TEST_P(JusquALArret, ChaqueMachineMontreLaPartDeSonJoueurEtLHoteEnregistreCommeAUnClavier) {
+    const partie_a_deux& c = GetParam();
+    const trois_dossiers d;
+    const std::string u = a_un_clavier(d.un_clavier, c.reponses);
+    const partie_jouee r = jouer_a_deux(d, c.reponses, c.encore_pour_l_hote, c.avec_invite);
+    const deux_ecrans attendu = partager(u, c.reponses, r.jonction);
+    sans_erreur(r.hote, "hôte");
+    EXPECT_TRUE(memes_octets(lisible(attendu.hote), lisible(r.hote.sortie)));
+    if (c.avec_invite) {
+        sans_erreur(r.invite, "invité");
+        EXPECT_TRUE(memes_octets(lisible(attendu.invite), lisible(r.invite.sortie)));
+    }
+    EXPECT_EQ(fichiers_de(d.un_clavier), fichiers_de(d.hote));
+    EXPECT_TRUE(fichiers_de(d.invite).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeuxMachines, JusquALArret,
+    ::testing::Values(
+        partie_a_deux{"placements_eau_touche_victoire_puis_99", PARTIE_COURTE, ""},
+        // L'invité finit son entrée à son second tir : l'hôte, qui aurait encore à jouer, s'arrête.
+        partie_a_deux{"fin_d_entree_de_l_invite_pendant_son_tir",
+                      plus(debut(), {tir(joueur::j1, "6 1"), tir(joueur::j2, "8 8"), tir(joueur::j1, "5 1")}),
+                      "4 1\n99 1\n"},
+        // Avant tout invité : l'hôte s'arrête seul.
+        partie_a_deux{"fin_d_entree_de_l_hote_a_son_pseudonyme", {}, "", false}),
+    [](const ::testing::TestParamInfo<partie_a_deux>& i) { return std::string(i.param.nom); });
+
+}  // namespace
