@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -31,7 +32,7 @@ using attendu::PAUSE;
 
 const std::string CODE_DE_LA_PARTIE = "Code de la partie : ";
 // Bien au-delà d'une partie, bien en deçà du délai de CTest : un jeu bloqué fait échouer le test.
-constexpr auto DELAI = 30s;
+constexpr auto DELAI = 15s;
 
 // Une réponse d'un des deux joueurs, dans l'ordre où la partie la demande.
 enum class joueur { j1, j2 };
@@ -412,5 +413,148 @@ INSTANTIATE_TEST_SUITE_P(
         // Avant tout invité : l'hôte s'arrête seul.
         partie_a_deux{"fin_d_entree_de_l_hote_a_son_pseudonyme", {}, "", false}),
     [](const ::testing::TestParamInfo<partie_a_deux>& i) { return std::string(i.param.nom); });
+
+// --- La reprise chez l'hôte, avec un invité neuf, après un arrêt ou après la mort de l'hôte.
+
+struct premiere_partie {
+    const char* nom;
+    bool hote_tue;  // tué (SIGKILL) à son second tir, au lieu de l'arrêter par 99
+};
+
+class ReprisePartieHote : public ::testing::TestWithParam<premiere_partie> {};
+
+TEST_P(ReprisePartieHote, UnNouvelInviteRetrouveSaFlotteSesTirsEtLesScoresEtLaPartieContinue) {
+    const trois_dossiers d;
+    // Un échange enregistré, puis l'arrêt ; la reprise avec Cleo, un échange encore, l'arrêt.
+    const partie premiere = plus(debut(), {tir(joueur::j1, "6 1"), tir(joueur::j2, "8 8"), tir(joueur::j1, "99 1")});
+    const partie reprise = {{joueur::j1, "Ana\n"}, {joueur::j2, "Cleo\n"}, {joueur::j1, "1\n"}, tir(joueur::j1, "5 1"),
+                            tir(joueur::j2, "1 1"), tir(joueur::j1, "99 1")};
+    a_un_clavier(d.un_clavier, premiere);
+    const std::string u = a_un_clavier(d.un_clavier, reprise);
+
+    if (GetParam().hote_tue) {
+        std::string entree = entree_de(premiere, joueur::j1);
+        entree.erase(entree.rfind("99 1\n"));
+        hote_lance h(d.hote, entree, false);
+        ASSERT_TRUE(h.attendre_la_jonction());
+        invite_lance i(d.invite, h, entree_de(premiere, joueur::j2));
+        ASSERT_TRUE(h.jeu.attendre_sortie(
+            [](const std::string& s) {
+                return attendu::occurrences(s, attendu::tir_joueur("Ana")) == 2 && attendu::finit_par(s, attendu::X);
+            },
+            DELAI));
+        h.jeu.tuer();
+        const auto debut_coupure = std::chrono::steady_clock::now();
+        EXPECT_EQ(128 + SIGKILL, h.jeu.attendre_fin(DELAI));
+        const std::optional<int> statut = i.jeu.attendre_fin(25s);
+        EXPECT_LE(std::chrono::steady_clock::now() - debut_coupure, 21s);
+        EXPECT_EQ(1, statut);
+        EXPECT_EQ("bataille-navale: la liaison avec l'h\xC3\xB4te est coup\xC3\xA9" "e\n", i.jeu.erreurs());
+        EXPECT_EQ(std::string::npos, i.jeu.sortie().find(attendu::STOPPEE));
+    } else {
+        const partie_jouee r = jouer_a_deux(d, premiere, "", true);
+        sans_erreur(r.hote, "hôte");
+        sans_erreur(r.invite, "invité");
+    }
+
+    const partie_jouee r = jouer_a_deux(d, reprise, "", true);
+    const deux_ecrans attendu = partager(u, reprise, r.jonction);
+    sans_erreur(r.hote, "hôte");
+    sans_erreur(r.invite, "invité");
+    EXPECT_TRUE(memes_octets(lisible(attendu.hote), lisible(r.hote.sortie)));
+    EXPECT_TRUE(memes_octets(lisible(attendu.invite), lisible(r.invite.sortie)));
+    EXPECT_EQ(fichiers_de(d.un_clavier), fichiers_de(d.hote));
+    EXPECT_TRUE(fichiers_de(d.invite).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DeuxMachines, ReprisePartieHote,
+                         ::testing::Values(premiere_partie{"apres_l_arret_par_99", false},
+                                           premiere_partie{"apres_la_mort_de_l_hote", true}),
+                         [](const ::testing::TestParamInfo<premiere_partie>& i) { return std::string(i.param.nom); });
+
+// --- L'invité tué pendant que l'hôte attend sa réponse, puis de retour avec le même code.
+
+TEST(DeuxMachines, UnInviteTueRevientAvecLeMemeCodeALaMemeQuestionEtRienNEstPerdu) {
+    const trois_dossiers d;
+    const std::string u = a_un_clavier(d.un_clavier, PARTIE_COURTE);
+    hote_lance h(d.hote, entree_de(PARTIE_COURTE, joueur::j1));
+    ASSERT_TRUE(h.attendre_la_jonction());
+    // Bea donne le x de son second tir et reste à la question du y, son entrée ouverte.
+    invite_lance premier(d.invite, h, "Bea\n" + FLOTTE_J2 + "8 8\n1\n", false);
+    ASSERT_TRUE(premier.jeu.attendre_sortie(
+        [](const std::string& s) {
+            return attendu::occurrences(s, attendu::tir_joueur("Bea")) == 2 && attendu::finit_par(s, attendu::Y);
+        },
+        DELAI));
+    const std::string vu = premier.jeu.sortie();
+    premier.jeu.tuer();
+    const std::string coupure = "        La liaison avec Bea est coup\xC3\xA9" "e : en attente de son retour (m\xC3\xAAme "
+                                "commande, m\xC3\xAAme code).\n";
+    EXPECT_TRUE(h.jeu.attendre_texte(coupure, 20s));
+    EXPECT_EQ(128 + SIGKILL, premier.jeu.attendre_fin(DELAI));
+    // De retour par l'autre famille d'adresses.
+    invite_lance second(d.invite, h, "1\n8 7\n", true, "[::1]");
+    const fin_de_jeu invite = finir(second.jeu);
+    const fin_de_jeu hote = finir(h.jeu);
+    sans_erreur(hote, "hôte");
+    sans_erreur(invite, "invité revenu");
+
+    const deux_ecrans attendu = partager(u, PARTIE_COURTE, h.jonction);
+    // L'hôte : la partie sans coupure, plus la ligne de la coupure pendant qu'il attend Bea.
+    const std::size_t n = hote.sortie.find(coupure);
+    ASSERT_NE(std::string::npos, n);
+    EXPECT_TRUE(attendu::finit_par(hote.sortie.substr(0, n), attendu::attente("Bea")));
+    EXPECT_TRUE(memes_octets(lisible(attendu.hote), lisible(hote.sortie.substr(0, n) + hote.sortie.substr(n + coupure.size()))));
+    // L'invité revenu : un effacement, l'écran depuis le dernier, la question ; puis la suite de la partie.
+    const std::string ecran = vu.substr(vu.rfind(EFFACER));
+    ASSERT_EQ(0U, invite.sortie.rfind(CODE_DE_LA_PARTIE + ecran, 0)) << lisible(invite.sortie.substr(0, 300));
+    EXPECT_TRUE(memes_octets(lisible(attendu.invite),
+                             lisible(vu + invite.sortie.substr(CODE_DE_LA_PARTIE.size() + ecran.size()))));
+    EXPECT_EQ(fichiers_de(d.un_clavier), fichiers_de(d.hote));
+    EXPECT_TRUE(fichiers_de(d.invite).empty());
+}
+
+// --- Le port de l'hôte déjà pris, sur l'une ou l'autre famille.
+
+class PortPris : public ::testing::TestWithParam<int> {};
+
+TEST_P(PortPris, LHoteLeDitSurSaSortieDErreurEtFinitSansRienMontrerNiEcrire) {
+    const int famille = GetParam();
+    const int occupant = socket(famille, SOCK_STREAM, 0);
+    sockaddr_storage a{};
+    socklen_t taille = 0;
+    if (famille == AF_INET) {
+        auto* a4 = reinterpret_cast<sockaddr_in*>(&a);
+        a4->sin_family = AF_INET;
+        a4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        taille = sizeof *a4;
+    } else {
+        auto* a6 = reinterpret_cast<sockaddr_in6*>(&a);
+        a6->sin6_family = AF_INET6;
+        a6->sin6_addr = in6addr_loopback;
+        taille = sizeof *a6;
+    }
+    ASSERT_EQ(0, bind(occupant, reinterpret_cast<sockaddr*>(&a), taille)) << std::strerror(errno);
+    ASSERT_EQ(0, listen(occupant, 1));
+    ASSERT_EQ(0, getsockname(occupant, reinterpret_cast<sockaddr*>(&a), &taille));
+    const int port = ntohs(famille == AF_INET ? reinterpret_cast<sockaddr_in*>(&a)->sin_port
+                                              : reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
+    const fs::path d = dossier_neuf();
+    jeu_en_cours h(d, {"--heberger", std::to_string(port)});
+    h.fermer_entree();
+    const fin_de_jeu f = finir(h);
+    close(occupant);
+    EXPECT_EQ(1, f.statut);
+    EXPECT_EQ("", f.sortie);
+    EXPECT_EQ("bataille-navale: impossible d'ouvrir le port " + std::to_string(port) + " : " +
+                  std::strerror(EADDRINUSE) + "\n",
+              f.erreurs);
+    EXPECT_TRUE(fichiers_de(d).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DeuxMachines, PortPris, ::testing::Values(AF_INET, AF_INET6),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == AF_INET ? "ipv4" : "ipv6");
+                         });
 
 }  // namespace
