@@ -74,7 +74,7 @@ void jeu_en_cours::lire_les_flux(int fd_sortie, int fd_erreurs) {
                 close(f.fd);
                 if (f.fd == fd_sortie) sortie_fermee = true;
                 f.fd = -1;
-                --ouverts;
+                flux_fermes = --ouverts == 0;
             } else {
                 (f.fd == fd_sortie ? texte_sortie : texte_erreurs).append(octets, static_cast<std::size_t>(lu));
             }
@@ -124,7 +124,7 @@ std::optional<int> jeu_en_cours::attendre_fin(std::chrono::milliseconds delai) {
             statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
             // Ce que le jeu a écrit juste avant de finir est lu avant d'être rendu.
             std::unique_lock<std::mutex> garde(verrou);
-            nouveau.wait_for(garde, std::chrono::seconds(5), [&] { return sortie_fermee; });
+            nouveau.wait_for(garde, std::chrono::seconds(5), [&] { return flux_fermes; });
             return statut;
         }
         if ((p < 0 && errno != EINTR) || std::chrono::steady_clock::now() > limite) {

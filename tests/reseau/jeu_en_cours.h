@@ -50,5 +50,6 @@ private:
     std::string texte_sortie;
     std::string texte_erreurs;
     bool sortie_fermee = false;
+    bool flux_fermes = false;
     std::thread lecteur;
 };

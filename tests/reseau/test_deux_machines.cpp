@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -322,20 +323,27 @@ std::string a_un_clavier(const fs::path& dossier, const partie& p) {
 // L'hôte lancé sur un port libre ; ses réponses données d'un coup (l'entrée reste ouverte si
 // le test veut le tuer avant la fin).
 struct hote_lance {
-    int port = port_libre();
-    jeu_en_cours jeu;
+    int port = 0;
+    std::unique_ptr<jeu_en_cours> jeu;
     std::string code;
     std::string jonction;
-    hote_lance(const fs::path& dossier, const std::string& entree, bool fermer = true)
-        : jeu(dossier, {"--heberger", std::to_string(port)}) {
-        jeu.ecrire(entree);
-        if (fermer) jeu.fermer_entree();
+    hote_lance(const fs::path& dossier, const std::string& entree, bool fermer = true) {
+        // Un port libre à l'instant peut être pris par un essai voisin avant que l'hôte ne l'ouvre.
+        for (int essai = 0; essai < 5; ++essai) {
+            port = port_libre();
+            jeu = std::make_unique<jeu_en_cours>(dossier, std::vector<std::string>{"--heberger", std::to_string(port)});
+            jeu->ecrire(entree);
+            if (fermer) jeu->fermer_entree();
+            if (jeu->attendre_sortie([](const std::string& s) { return !s.empty(); }, DELAI)) return;
+            jeu->attendre_fin(DELAI);
+            if (jeu->erreurs().find("impossible d'ouvrir le port") == std::string::npos) return;
+        }
     }
     // Attend ses lignes pour le rejoindre et les vérifie.
     ::testing::AssertionResult attendre_la_jonction() {
-        jeu.attendre_texte("        puis le code ", 10s);
-        jeu.attendre_sortie([](const std::string& s) { return attendu::finit_par(s, ".\n"); }, 10s);
-        return jonction_de(jeu.sortie(), port, jonction, code);
+        jeu->attendre_texte("        puis le code ", 10s);
+        jeu->attendre_sortie([](const std::string& s) { return attendu::finit_par(s, ".\n"); }, 10s);
+        return jonction_de(jeu->sortie(), port, jonction, code);
     }
 };
 
@@ -365,7 +373,7 @@ partie_jouee jouer_a_deux(const trois_dossiers& d, const partie& p, const std::s
         invite_lance i(d.invite, h, entree_de(p, joueur::j2));
         r.invite = finir(i.jeu);
     }
-    r.hote = finir(h.jeu);
+    r.hote = finir(*h.jeu);
     r.jonction = h.jonction;
     return r;
 }
@@ -384,9 +392,11 @@ struct partie_a_deux {
     bool avec_invite = true;
 };
 
+void PrintTo(const partie_a_deux& c, std::ostream* os) { *os << c.nom; }
+
 class JusquALArret : public ::testing::TestWithParam<partie_a_deux> {};
 
-TEST_P(JusquALArret, ChaqueMachineMontreLaPartDeSonJoueurEtLHoteEnregistreCommeAUnClavier) {
+TEST_P(JusquALArret, CommeAUnSeulClavier) {
     const partie_a_deux& c = GetParam();
     const trois_dossiers d;
     const std::string u = a_un_clavier(d.un_clavier, c.reponses);
@@ -421,9 +431,11 @@ struct premiere_partie {
     bool hote_tue;  // tué (SIGKILL) à son second tir, au lieu de l'arrêter par 99
 };
 
+void PrintTo(const premiere_partie& c, std::ostream* os) { *os << c.nom; }
+
 class ReprisePartieHote : public ::testing::TestWithParam<premiere_partie> {};
 
-TEST_P(ReprisePartieHote, UnNouvelInviteRetrouveSaFlotteSesTirsEtLesScoresEtLaPartieContinue) {
+TEST_P(ReprisePartieHote, UnNouvelInviteReprendLaPartie) {
     const trois_dossiers d;
     // Un échange enregistré, puis l'arrêt ; la reprise avec Cleo, un échange encore, l'arrêt.
     const partie premiere = plus(debut(), {tir(joueur::j1, "6 1"), tir(joueur::j2, "8 8"), tir(joueur::j1, "99 1")});
@@ -438,14 +450,14 @@ TEST_P(ReprisePartieHote, UnNouvelInviteRetrouveSaFlotteSesTirsEtLesScoresEtLaPa
         hote_lance h(d.hote, entree, false);
         ASSERT_TRUE(h.attendre_la_jonction());
         invite_lance i(d.invite, h, entree_de(premiere, joueur::j2));
-        ASSERT_TRUE(h.jeu.attendre_sortie(
+        ASSERT_TRUE(h.jeu->attendre_sortie(
             [](const std::string& s) {
                 return attendu::occurrences(s, attendu::tir_joueur("Ana")) == 2 && attendu::finit_par(s, attendu::X);
             },
             DELAI));
-        h.jeu.tuer();
+        h.jeu->tuer();
         const auto debut_coupure = std::chrono::steady_clock::now();
-        EXPECT_EQ(128 + SIGKILL, h.jeu.attendre_fin(DELAI));
+        EXPECT_EQ(128 + SIGKILL, h.jeu->attendre_fin(DELAI));
         const std::optional<int> statut = i.jeu.attendre_fin(25s);
         EXPECT_LE(std::chrono::steady_clock::now() - debut_coupure, 21s);
         EXPECT_EQ(1, statut);
@@ -474,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(DeuxMachines, ReprisePartieHote,
 
 // --- L'invité tué pendant que l'hôte attend sa réponse, puis de retour avec le même code.
 
-TEST(DeuxMachines, UnInviteTueRevientAvecLeMemeCodeALaMemeQuestionEtRienNEstPerdu) {
+TEST(DeuxMachines, UnInviteTueRevientALaMemeQuestion) {
     const trois_dossiers d;
     const std::string u = a_un_clavier(d.un_clavier, PARTIE_COURTE);
     hote_lance h(d.hote, entree_de(PARTIE_COURTE, joueur::j1));
@@ -490,12 +502,12 @@ TEST(DeuxMachines, UnInviteTueRevientAvecLeMemeCodeALaMemeQuestionEtRienNEstPerd
     premier.jeu.tuer();
     const std::string coupure = "        La liaison avec Bea est coup\xC3\xA9" "e : en attente de son retour (m\xC3\xAAme "
                                 "commande, m\xC3\xAAme code).\n";
-    EXPECT_TRUE(h.jeu.attendre_texte(coupure, 20s));
+    EXPECT_TRUE(h.jeu->attendre_texte(coupure, 20s));
     EXPECT_EQ(128 + SIGKILL, premier.jeu.attendre_fin(DELAI));
     // De retour par l'autre famille d'adresses.
     invite_lance second(d.invite, h, "1\n8 7\n", true, "[::1]");
     const fin_de_jeu invite = finir(second.jeu);
-    const fin_de_jeu hote = finir(h.jeu);
+    const fin_de_jeu hote = finir(*h.jeu);
     sans_erreur(hote, "hôte");
     sans_erreur(invite, "invité revenu");
 
@@ -518,7 +530,7 @@ TEST(DeuxMachines, UnInviteTueRevientAvecLeMemeCodeALaMemeQuestionEtRienNEstPerd
 
 class PortPris : public ::testing::TestWithParam<int> {};
 
-TEST_P(PortPris, LHoteLeDitSurSaSortieDErreurEtFinitSansRienMontrerNiEcrire) {
+TEST_P(PortPris, DitSurLaSortieDErreurSansRienMontrerNiEcrire) {
     const int famille = GetParam();
     const int occupant = socket(famille, SOCK_STREAM, 0);
     sockaddr_storage a{};
