@@ -484,47 +484,97 @@ INSTANTIATE_TEST_SUITE_P(DeuxMachines, ReprisePartieHote,
                                            premiere_partie{"apres_la_mort_de_l_hote", true}),
                          [](const ::testing::TestParamInfo<premiere_partie>& i) { return std::string(i.param.nom); });
 
-// --- L'invité tué pendant que l'hôte attend sa réponse, puis de retour avec le même code.
+// --- L'invité tué (SIGKILL), puis de retour avec le même code : la partie reprend où elle était.
 
-TEST(DeuxMachines, UnInviteTueRevientALaMemeQuestion) {
+// Où le joueur revenu retrouve la partie.
+enum class retour { a_son_ecran, a_l_ecran_suivant, au_debut };
+
+struct invite_tue {
+    const char* nom;
+    std::string avant;          // les réponses de Bea avant sa mort ; son entrée reste ouverte, muette
+    std::string retenu;         // la fin des réponses d'Ana, donnée seulement après la mort de Bea
+    std::string invite;         // tuée à la fois-ième de ces invites, sans réponse (chez Ana si elle retient)
+    std::size_t fois;
+    std::string apres;          // les réponses de Bea revenue
+    retour ou;
+};
+
+void PrintTo(const invite_tue& c, std::ostream* os) { *os << c.nom; }
+
+class InviteTue : public ::testing::TestWithParam<invite_tue> {};
+
+TEST_P(InviteTue, RevientAvecLeMemeCodeEtRienNEstPerdu) {
+    const invite_tue& c = GetParam();
     const trois_dossiers d;
     const std::string u = a_un_clavier(d.un_clavier, PARTIE_COURTE);
-    hote_lance h(d.hote, entree_de(PARTIE_COURTE, joueur::j1));
+    std::string entree_hote = entree_de(PARTIE_COURTE, joueur::j1);
+    entree_hote.erase(entree_hote.size() - c.retenu.size());
+    hote_lance h(d.hote, entree_hote, c.retenu.empty());
     ASSERT_TRUE(h.attendre_la_jonction());
-    // Bea donne le x de son second tir et reste à la question du y, son entrée ouverte.
-    invite_lance premier(d.invite, h, "Bea\n" + FLOTTE_J2 + "8 8\n1\n", false);
-    ASSERT_TRUE(premier.jeu.attendre_sortie(
-        [](const std::string& s) {
-            return attendu::occurrences(s, attendu::tir_joueur("Bea")) == 2 && attendu::finit_par(s, attendu::Y);
+    invite_lance premier(d.invite, h, c.avant, false);
+    jeu_en_cours& guette = c.retenu.empty() ? premier.jeu : *h.jeu;
+    ASSERT_TRUE(guette.attendre_sortie(
+        [&](const std::string& s) {
+            return attendu::occurrences(s, c.invite) == c.fois && attendu::finit_par(s, c.invite);
         },
         DELAI));
     const std::string vu = premier.jeu.sortie();
     premier.jeu.tuer();
+    EXPECT_EQ(128 + SIGKILL, premier.jeu.attendre_fin(DELAI));
+    h.jeu->ecrire(c.retenu);
+    h.jeu->fermer_entree();
     const std::string coupure = "        La liaison avec Bea est coup\xC3\xA9" "e : en attente de son retour (m\xC3\xAAme "
                                 "commande, m\xC3\xAAme code).\n";
-    EXPECT_TRUE(h.jeu->attendre_texte(coupure, 20s));
-    EXPECT_EQ(128 + SIGKILL, premier.jeu.attendre_fin(DELAI));
+    if (c.ou != retour::au_debut) {
+        EXPECT_TRUE(h.jeu->attendre_texte(coupure, 20s));
+    }
     // De retour par l'autre famille d'adresses.
-    invite_lance second(d.invite, h, "1\n8 7\n", true, "[::1]");
+    invite_lance second(d.invite, h, c.apres, true, "[::1]");
     const fin_de_jeu invite = finir(second.jeu);
     const fin_de_jeu hote = finir(*h.jeu);
     sans_erreur(hote, "hôte");
     sans_erreur(invite, "invité revenu");
 
     const deux_ecrans attendu = partager(u, PARTIE_COURTE, h.jonction);
-    // L'hôte : la partie sans coupure, plus la ligne de la coupure pendant qu'il attend Bea.
+    EXPECT_EQ(fichiers_de(d.un_clavier), fichiers_de(d.hote));
+    EXPECT_TRUE(fichiers_de(d.invite).empty());
+    if (c.ou == retour::au_debut) {
+        // Parti avant son pseudonyme : l'hôte n'en dit rien, le suivant commence la partie.
+        EXPECT_TRUE(memes_octets(lisible(attendu.hote), lisible(hote.sortie)));
+        EXPECT_TRUE(memes_octets(lisible(attendu.invite), lisible(invite.sortie)));
+        return;
+    }
+    // L'hôte : la partie sans coupure, plus la ligne de la coupure quand il attend Bea.
     const std::size_t n = hote.sortie.find(coupure);
     ASSERT_NE(std::string::npos, n);
     EXPECT_TRUE(attendu::finit_par(hote.sortie.substr(0, n), attendu::attente("Bea")));
-    EXPECT_TRUE(memes_octets(lisible(attendu.hote), lisible(hote.sortie.substr(0, n) + hote.sortie.substr(n + coupure.size()))));
-    // L'invité revenu : un effacement, l'écran depuis le dernier, la question ; puis la suite de la partie.
-    const std::string ecran = vu.substr(vu.rfind(EFFACER));
-    ASSERT_EQ(0U, invite.sortie.rfind(CODE_DE_LA_PARTIE + ecran, 0)) << lisible(invite.sortie.substr(0, 300));
-    EXPECT_TRUE(memes_octets(lisible(attendu.invite),
-                             lisible(vu + invite.sortie.substr(CODE_DE_LA_PARTIE.size() + ecran.size()))));
-    EXPECT_EQ(fichiers_de(d.un_clavier), fichiers_de(d.hote));
-    EXPECT_TRUE(fichiers_de(d.invite).empty());
+    EXPECT_TRUE(memes_octets(lisible(attendu.hote),
+                             lisible(hote.sortie.substr(0, n) + hote.sortie.substr(n + coupure.size()))));
+    // L'invité : ce qu'a vu le premier, puis, chez le second, un effacement et l'écran de la
+    // question en cours depuis son dernier effacement, puis la suite.
+    EXPECT_EQ(0U, attendu.invite.rfind(vu, 0)) << lisible(vu);
+    const std::size_t depuis = c.ou == retour::a_son_ecran ? vu.rfind(EFFACER) : vu.size();
+    const std::size_t ecran = attendu.invite.find(EFFACER, depuis);
+    ASSERT_NE(std::string::npos, ecran);
+    EXPECT_TRUE(memes_octets(lisible(CODE_DE_LA_PARTIE + attendu.invite.substr(ecran)), lisible(invite.sortie)));
 }
+
+const std::string APRES_LA_FLOTTE = "8 8\n1 1\n8 7\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    DeuxMachines, InviteTue,
+    ::testing::Values(
+        // Pendant que l'hôte attend le y de son second tir : elle revient à cette question.
+        invite_tue{"a_la_question_du_y_de_son_tir", "Bea\n" + FLOTTE_J2 + "8 8\n1\n", "", attendu::Y, 11, "1\n8 7\n",
+                   retour::a_son_ecran},
+        invite_tue{"pendant_son_placement", "Bea\n4 1\n4 2\n5 1\n5\n", "", attendu::Y, 4,
+                   "2\n5 3\n6 1\n6 2\n6 3\n6 4\n" + APRES_LA_FLOTTE, retour::a_son_ecran},
+        // Pendant que l'hôte joue : il ne le dit qu'une fois son joueur servi, quand il la demande.
+        invite_tue{"pendant_le_tir_de_l_hote", "Bea\n" + FLOTTE_J2 + "8 8\n", "5 1\n4 1\n99 1\n", attendu::X, 11,
+                   "1 1\n8 7\n", retour::a_l_ecran_suivant},
+        invite_tue{"avant_son_pseudonyme", "", "", attendu::PSEUDO_J2, 1, "Bea\n" + FLOTTE_J2 + APRES_LA_FLOTTE,
+                   retour::au_debut}),
+    [](const ::testing::TestParamInfo<invite_tue>& i) { return std::string(i.param.nom); });
 
 // --- Le port de l'hôte déjà pris, sur l'une ou l'autre famille.
 
