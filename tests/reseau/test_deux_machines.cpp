@@ -15,7 +15,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -227,28 +226,34 @@ deux_ecrans partager(const std::string& u, const partie& p, const std::string& j
 // Les lignes de l'hôte qui disent comment le rejoindre : une commande par adresse de la machine
 // (ni boucle locale, ni lien local), au port de la partie, puis le code. Rend le bloc et le code.
 ::testing::AssertionResult jonction_de(const std::string& sortie, int port, std::string& bloc, std::string& code) {
-    static const std::regex forme(
-        "        En attente du second joueur\\. Sur son ordinateur, il tape :\n"
-        "((?:            bataille-navale --rejoindre [^\n]*\n)+)"
-        "        puis le code ([0-9]{6})\\.\n");
-    std::smatch m;
-    if (!std::regex_search(sortie, m, forme)) return ::testing::AssertionFailure() << "pas de lignes pour rejoindre";
-    bloc = m.str(0);
-    code = m.str(2);
-    static const std::regex ligne("            bataille-navale --rejoindre (\\[[0-9a-f:.]+\\]|[0-9.]+|[A-Za-z0-9.-]+):([0-9]+)");
-    const std::string lignes = m.str(1);
-    for (std::size_t debut = 0; debut < lignes.size();) {
-        const std::size_t fin = lignes.find('\n', debut);
-        const std::string l = lignes.substr(debut, fin - debut);
-        debut = fin + 1;
-        std::smatch a;
-        if (!std::regex_match(l, a, ligne)) return ::testing::AssertionFailure() << "ligne mal formée : " << l;
-        const std::string adresse = a.str(1);
-        if (a.str(2) != std::to_string(port)) return ::testing::AssertionFailure() << "autre port : " << l;
+    const std::string tete = "        En attente du second joueur. Sur son ordinateur, il tape :\n";
+    const std::string commande = "            bataille-navale --rejoindre ";
+    const std::string puis = "        puis le code ";
+    const std::size_t debut = sortie.find(tete);
+    if (debut == std::string::npos) return ::testing::AssertionFailure() << "pas de lignes pour rejoindre";
+    std::size_t i = debut + tete.size();
+    int adresses = 0;
+    for (; commence_par(sortie, i, commande); ++adresses) {
+        const std::size_t fin = sortie.find('\n', i);
+        const std::string l = sortie.substr(i, fin - i);
+        i = fin == std::string::npos ? sortie.size() : fin + 1;
+        const std::string machine = l.substr(commande.size(), l.rfind(':') - commande.size());
+        const bool v6 = machine.size() > 2 && machine.front() == '[' && machine.back() == ']';
+        const std::string permis = v6 ? "[]0123456789abcdef:." : "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-";
+        if (machine.empty() || machine.find_first_not_of(permis) != std::string::npos ||
+            l.substr(l.rfind(':') + 1) != std::to_string(port)) {
+            return ::testing::AssertionFailure() << "ligne mal formée : " << l;
+        }
         for (const char* exclue : {"127.", "169.254.", "[::1]", "[fe8", "[fe9", "[fea", "[feb"}) {
-            if (adresse.rfind(exclue, 0) == 0) return ::testing::AssertionFailure() << "adresse exclue : " << l;
+            if (machine.rfind(exclue, 0) == 0) return ::testing::AssertionFailure() << "adresse exclue : " << l;
         }
     }
+    if (adresses > 0 && commence_par(sortie, i, puis)) code = sortie.substr(i + puis.size(), 6);
+    if (code.size() != 6 || code.find_first_not_of("0123456789") != std::string::npos ||
+        !commence_par(sortie, i + puis.size() + 6, ".\n")) {
+        return ::testing::AssertionFailure() << "lignes pour rejoindre mal formées : " << sortie.substr(debut);
+    }
+    bloc = sortie.substr(debut, i + puis.size() + 8 - debut);
     return ::testing::AssertionSuccess();
 }
 
@@ -369,7 +374,12 @@ partie_jouee jouer_a_deux(const trois_dossiers& d, const partie& p, const std::s
     partie_jouee r;
     hote_lance h(d.hote, entree_de(p, joueur::j1) + encore_pour_l_hote);
     if (avec_invite) {
-        EXPECT_TRUE(h.attendre_la_jonction());
+        const ::testing::AssertionResult jonction = h.attendre_la_jonction();
+        // Sans code, pas d'invité : l'hôte qui l'attendrait est tué en sortant.
+        if (!jonction) {
+            ADD_FAILURE() << jonction.message();
+            return r;
+        }
         invite_lance i(d.invite, h, entree_de(p, joueur::j2));
         r.invite = finir(i.jeu);
     }
