@@ -438,7 +438,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct premiere_partie {
     const char* nom;
-    bool hote_tue;  // tué (SIGKILL) à son second tir, au lieu de l'arrêter par 99
+    partie a_un_clavier;  // la même première partie à un seul clavier, arrêtée par 99
+    std::string hote;     // les réponses de l'hôte et de l'invité sur deux machines
+    std::string invite;
+    // L'hôte tué (SIGKILL) quand l'un ou l'autre est à la fois-ième de ces invites, sans
+    // réponse, leurs deux entrées ouvertes ; sans invite, la partie va jusqu'à son arrêt.
+    joueur guette;
+    std::string invite_guettee;
+    std::size_t fois;
 };
 
 void PrintTo(const premiere_partie& c, std::ostream* os) { *os << c.nom; }
@@ -446,37 +453,38 @@ void PrintTo(const premiere_partie& c, std::ostream* os) { *os << c.nom; }
 class ReprisePartieHote : public ::testing::TestWithParam<premiere_partie> {};
 
 TEST_P(ReprisePartieHote, UnNouvelInviteReprendLaPartie) {
+    const premiere_partie& c = GetParam();
     const trois_dossiers d;
-    // Un échange enregistré, puis l'arrêt ; la reprise avec Cleo, un échange encore, l'arrêt.
-    const partie premiere = plus(debut(), {tir(joueur::j1, "6 1"), tir(joueur::j2, "8 8"), tir(joueur::j1, "99 1")});
+    // La reprise avec Cleo : un échange encore, l'arrêt.
     const partie reprise = {{joueur::j1, "Ana\n"}, {joueur::j2, "Cleo\n"}, {joueur::j1, "1\n"}, tir(joueur::j1, "5 1"),
                             tir(joueur::j2, "1 1"), tir(joueur::j1, "99 1")};
-    a_un_clavier(d.un_clavier, premiere);
+    a_un_clavier(d.un_clavier, c.a_un_clavier);
     const std::string u = a_un_clavier(d.un_clavier, reprise);
 
-    if (GetParam().hote_tue) {
-        std::string entree = entree_de(premiere, joueur::j1);
-        entree.erase(entree.rfind("99 1\n"));
-        hote_lance h(d.hote, entree, false);
+    const bool tuer = !c.invite_guettee.empty();
+    {
+        hote_lance h(d.hote, c.hote, !tuer);
         ASSERT_TRUE(h.attendre_la_jonction());
-        invite_lance i(d.invite, h, entree_de(premiere, joueur::j2));
-        ASSERT_TRUE(h.jeu->attendre_sortie(
-            [](const std::string& s) {
-                return attendu::occurrences(s, attendu::tir_joueur("Ana")) == 2 && attendu::finit_par(s, attendu::X);
-            },
-            DELAI));
-        h.jeu->tuer();
-        const auto debut_coupure = std::chrono::steady_clock::now();
-        EXPECT_EQ(128 + SIGKILL, h.jeu->attendre_fin(DELAI));
-        const std::optional<int> statut = i.jeu.attendre_fin(25s);
-        EXPECT_LE(std::chrono::steady_clock::now() - debut_coupure, 21s);
-        EXPECT_EQ(1, statut);
-        EXPECT_EQ("bataille-navale: la liaison avec l'h\xC3\xB4te est coup\xC3\xA9" "e\n", i.jeu.erreurs());
-        EXPECT_EQ(std::string::npos, i.jeu.sortie().find(attendu::STOPPEE));
-    } else {
-        const partie_jouee r = jouer_a_deux(d, premiere, "", true);
-        sans_erreur(r.hote, "hôte");
-        sans_erreur(r.invite, "invité");
+        invite_lance i(d.invite, h, c.invite, !tuer);
+        if (tuer) {
+            ASSERT_TRUE((c.guette == joueur::j1 ? *h.jeu : i.jeu).attendre_sortie(
+                [&](const std::string& s) {
+                    return attendu::occurrences(s, c.invite_guettee) == c.fois && attendu::finit_par(s, c.invite_guettee);
+                },
+                DELAI));
+            h.jeu->tuer();
+            const auto mort = std::chrono::steady_clock::now();
+            EXPECT_EQ(128 + SIGKILL, h.jeu->attendre_fin(DELAI));
+            const std::optional<int> statut = i.jeu.attendre_fin(25s);
+            EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mort).count(),
+                      21000);
+            EXPECT_EQ(1, statut);
+            EXPECT_EQ("bataille-navale: la liaison avec l'h\xC3\xB4te est coup\xC3\xA9" "e\n", i.jeu.erreurs());
+            EXPECT_EQ(std::string::npos, i.jeu.sortie().find(attendu::STOPPEE));
+        } else {
+            sans_erreur(finir(i.jeu), "invité");
+            sans_erreur(finir(*h.jeu), "hôte");
+        }
     }
 
     const partie_jouee r = jouer_a_deux(d, reprise, "", true);
@@ -489,10 +497,23 @@ TEST_P(ReprisePartieHote, UnNouvelInviteReprendLaPartie) {
     EXPECT_TRUE(fichiers_de(d.invite).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(DeuxMachines, ReprisePartieHote,
-                         ::testing::Values(premiere_partie{"apres_l_arret_par_99", false},
-                                           premiere_partie{"apres_la_mort_de_l_hote", true}),
-                         [](const ::testing::TestParamInfo<premiere_partie>& i) { return std::string(i.param.nom); });
+// Un échange enregistré, puis l'arrêt.
+const partie UN_ECHANGE = plus(debut(), {tir(joueur::j1, "6 1"), tir(joueur::j2, "8 8"), tir(joueur::j1, "99 1")});
+const std::string ANA_TIRE = "Ana\n0\n" + FLOTTE_J1 + "6 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    DeuxMachines, ReprisePartieHote,
+    ::testing::Values(
+        premiere_partie{"apres_l_arret_par_99", UN_ECHANGE, entree_de(UN_ECHANGE, joueur::j1),
+                        entree_de(UN_ECHANGE, joueur::j2), joueur::j1, "", 0},
+        // L'hôte tué au second tir de son joueur : l'invité, qui attend, le voit.
+        premiere_partie{"apres_la_mort_de_l_hote_pendant_son_tir", UN_ECHANGE, ANA_TIRE,
+                        "Bea\n" + FLOTTE_J2 + "8 8\n", joueur::j1, attendu::X, 11},
+        // L'hôte tué pendant que l'invité répond : il le voit sans que son joueur finisse sa
+        // réponse ; le premier échange, pas fini, n'est pas enregistré.
+        premiere_partie{"apres_la_mort_de_l_hote_pendant_le_tir_de_l_invite", plus(debut(), {tir(joueur::j1, "99 1")}),
+                        ANA_TIRE, "Bea\n" + FLOTTE_J2, joueur::j2, attendu::X, 10}),
+    [](const ::testing::TestParamInfo<premiere_partie>& i) { return std::string(i.param.nom); });
 
 // --- L'invité tué (SIGKILL), puis de retour avec le même code : la partie reprend où elle était.
 
