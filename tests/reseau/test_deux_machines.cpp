@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -50,8 +50,8 @@ const std::string FLOTTE_J1 = "1 1\n1 2\n2 1\n2 2\n2 3\n3 1\n3 2\n3 3\n3 4\n";
 const std::string FLOTTE_J2 = "4 1\n4 2\n5 1\n5 2\n5 3\n6 1\n6 2\n6 3\n6 4\n";
 
 // Le début d'une partie neuve : les pseudonymes, le choix, les deux flottes.
-partie debut(const std::string& pseudo_j2 = "Bea") {
-    return {{joueur::j1, "Ana\n"}, {joueur::j2, pseudo_j2 + "\n"}, {joueur::j1, "0\n"},
+partie debut() {
+    return {{joueur::j1, "Ana\n"}, {joueur::j2, "Bea\n"}, {joueur::j1, "0\n"},
             {joueur::j1, FLOTTE_J1}, {joueur::j2, FLOTTE_J2}};
 }
 
