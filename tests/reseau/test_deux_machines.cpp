@@ -430,6 +430,14 @@ INSTANTIATE_TEST_SUITE_P(
         partie_a_deux{"fin_d_entree_de_l_invite_pendant_son_tir",
                       plus(debut(), {tir(joueur::j1, "6 1"), tir(joueur::j2, "8 8"), tir(joueur::j1, "5 1")}),
                       "4 1\n99 1\n"},
+        partie_a_deux{"fin_d_entree_de_l_invite_a_son_pseudonyme", {{joueur::j1, "Ana\n"}}, "0\n" + FLOTTE_J1},
+        partie_a_deux{"fin_d_entree_de_l_invite_pendant_son_placement",
+                      {{joueur::j1, "Ana\n"}, {joueur::j2, "Bea\n"}, {joueur::j1, "0\n"}, {joueur::j1, FLOTTE_J1},
+                       {joueur::j2, "4 1\n4 2\n5\n"}},
+                      "6 1\n"},
+        // L'hôte finit son entrée à son second tir : l'invité, qui attend, s'arrête aussi.
+        partie_a_deux{"fin_d_entree_de_l_hote_pendant_son_tir",
+                      plus(debut(), {tir(joueur::j1, "6 1"), tir(joueur::j2, "8 8")}), ""},
         // Avant tout invité : l'hôte s'arrête seul.
         partie_a_deux{"fin_d_entree_de_l_hote_a_son_pseudonyme", {}, "", false}),
     [](const ::testing::TestParamInfo<partie_a_deux>& i) { return std::string(i.param.nom); });
