@@ -239,7 +239,8 @@ deux_ecrans partager(const std::string& u, const partie& p, const std::string& j
         i = fin == std::string::npos ? sortie.size() : fin + 1;
         const std::string machine = l.substr(commande.size(), l.rfind(':') - commande.size());
         const bool v6 = machine.size() > 2 && machine.front() == '[' && machine.back() == ']';
-        const std::string permis = v6 ? "[]0123456789abcdef:." : "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-";
+        const std::string permis =
+            v6 ? "[]0123456789abcdef:." : "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-";
         if (machine.empty() || machine.find_first_not_of(permis) != std::string::npos ||
             l.substr(l.rfind(':') + 1) != std::to_string(port)) {
             return ::testing::AssertionFailure() << "ligne mal formée : " << l;
@@ -477,15 +478,16 @@ TEST_P(ReprisePartieHote, UnNouvelInviteReprendLaPartie) {
         if (tuer) {
             ASSERT_TRUE((c.guette == joueur::j1 ? *h.jeu : i.jeu).attendre_sortie(
                 [&](const std::string& s) {
-                    return attendu::occurrences(s, c.invite_guettee) == c.fois && attendu::finit_par(s, c.invite_guettee);
+                    return attendu::occurrences(s, c.invite_guettee) == c.fois &&
+                           attendu::finit_par(s, c.invite_guettee);
                 },
                 DELAI));
             h.jeu->tuer();
             const auto mort = std::chrono::steady_clock::now();
             EXPECT_EQ(128 + SIGKILL, h.jeu->attendre_fin(DELAI));
             const std::optional<int> statut = i.jeu.attendre_fin(25s);
-            EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mort).count(),
-                      21000);
+            const auto duree = std::chrono::steady_clock::now() - mort;
+            EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(duree).count(), 21000);
             EXPECT_EQ(1, statut);
             EXPECT_EQ("bataille-navale: la liaison avec l'h\xC3\xB4te est coup\xC3\xA9" "e\n", i.jeu.erreurs());
             EXPECT_EQ(std::string::npos, i.jeu.sortie().find(attendu::STOPPEE));
@@ -562,8 +564,8 @@ TEST_P(InviteTue, RevientAvecLeMemeCodeEtRienNEstPerdu) {
     EXPECT_EQ(128 + SIGKILL, premier.jeu.attendre_fin(DELAI));
     h.jeu->ecrire(c.retenu);
     h.jeu->fermer_entree();
-    const std::string coupure = "        La liaison avec Bea est coup\xC3\xA9" "e : en attente de son retour (m\xC3\xAAme "
-                                "commande, m\xC3\xAAme code).\n";
+    const std::string coupure = "        La liaison avec Bea est coup\xC3\xA9" "e : en attente de son retour "
+                                "(m\xC3\xAAme commande, m\xC3\xAAme code).\n";
     if (c.ou != retour::au_debut) {
         EXPECT_TRUE(h.jeu->attendre_texte(coupure, 20s));
     }
