@@ -1,8 +1,7 @@
-// Le vrai hôte (l'exécutable lancé avec --heberger) assailli pendant qu'il
-// attend son invité puis pendant la partie : faux codes, poignées de main
-// muettes, octets quelconques, longueurs au-delà des bornes, messages coupés,
-// un second invité, des centaines de connexions. Il ne tombe pas, son joueur ne
-// l'attend pas, et le vrai invité entre et joue en un temps borné.
+// Le vrai hôte (l'exécutable lancé avec --heberger) assailli pendant qu'il attend son invité
+// puis pendant la partie : faux codes, poignées de main muettes, octets quelconques, longueurs
+// au-delà des bornes, messages coupés, un second invité, des centaines de connexions. Il ne
+// tombe pas, son joueur ne l'attend pas, et le vrai invité entre et joue en un temps borné.
 #include "lancement.h"
 #include "pair_brut.h"
 
@@ -36,8 +35,8 @@ using std::chrono::seconds;
 
 const std::string EFFACER = "\033[H\033[2J";
 
-// Le jeu lancé avec ses trois flux en tubes : l'entrée écrite au fil du test,
-// les sorties lues au fil de l'eau.
+// Le jeu lancé avec ses trois flux en tubes : l'entrée écrite au fil du test, les sorties lues
+// au fil de l'eau.
 struct jeu_lance {
     pid_t pid = -1;
     int entree = -1;
@@ -125,8 +124,7 @@ struct jeu_lance {
         for (std::size_t i = sortie.find(motif); i != std::string::npos; i = sortie.find(motif, i + 1)) ++n;
         return n;
     }
-    // Le statut de sortie ; 128 + le signal s'il a été tué ; -1 s'il ne finit pas
-    // à temps.
+    // Le statut de sortie ; 128 + le signal s'il a été tué ; -1 s'il ne finit pas à temps.
     int finir(seconds delai) {
         const auto fin = horloge::now() + delai;
         int etat = 0;
@@ -153,17 +151,15 @@ int port_libre() {
 
 std::string autre_code(const std::string& code) { return code == "000000" ? "000001" : "000000"; }
 
-// Une vague d'assaillants sans le code : faux codes, octets quelconques, un
-// écran et une réponse au-delà de leur borne, un message coupé puis fermé ;
-// puis des connexions muettes par centaines, gardées ouvertes (rendues à
-// l'appelant).
+// Une vague d'assaillants sans le code : faux codes, octets quelconques, un écran et une réponse
+// au-delà de leur borne, un message coupé puis fermé ; puis des connexions muettes par centaines,
+// gardées ouvertes (rendues à l'appelant).
 std::vector<std::unique_ptr<pair_brut>> assaillir(int port, const std::string& code, int muets) {
     const std::vector<std::string> hostiles = {
         message_bonjour(VERSION_PROTOCOLE, autre_code(code)),
         message_bonjour(VERSION_PROTOCOLE, "12345"),
         "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
-        std::string("\x07\x00\x01\x00\x01",
-                    TAILLE_ENTETE),  // un écran de 64 Kio et un octet
+        std::string("\x07\x00\x01\x00\x01", TAILLE_ENTETE),  // un écran de 64 Kio et un octet
         std::string("\x02\x00\x00\x01\x01", TAILLE_ENTETE) + std::string(REPONSE_MAX + 1, 'x'),
         std::string("\x01\xFF\xFF\xFF\xFF", TAILLE_ENTETE),
         message_bonjour(VERSION_PROTOCOLE, code).substr(0, TAILLE_ENTETE + 2),  // coupé, puis fermé
@@ -174,13 +170,32 @@ std::vector<std::unique_ptr<pair_brut>> assaillir(int port, const std::string& c
     return foule;
 }
 
-// Un invité hostile qui a le code : accueilli, il passe l'écran titre, puis
-// répond à la question de son pseudonyme par un message malformé (ou coupé,
-// puis il ferme de son côté) ; l'hôte doit fermer.
+// Un invité hostile qui a le code : accueilli, il passe l'écran titre, puis répond à la question
+// de son pseudonyme par un message malformé (ou coupé, puis il ferme de son côté) ; l'hôte doit
+// fermer.
 struct invite_hostile {
     const char* nom;
     std::function<std::string(std::uint32_t)> reponse;
     bool fermer_aussitot;
+};
+
+// Des vagues l'une après l'autre, jusqu'à sa destruction.
+struct assaut_continu {
+    std::atomic<bool> fini{false};
+    std::thread fil;
+    assaut_continu(int port, const std::string& code)
+        : fil([this, port, code] {
+              while (!fini) {
+                  const auto vague = assaillir(port, code, 100);
+                  std::this_thread::sleep_for(milliseconds(50));
+              }
+          }) {}
+    assaut_continu(const assaut_continu&) = delete;
+    assaut_continu& operator=(const assaut_continu&) = delete;
+    ~assaut_continu() {
+        fini = true;
+        fil.join();
+    }
 };
 
 TEST(HoteAssailli, IlNeTombePasNAttendPasSonJoueurEtLeVraiInviteJoue) {
@@ -198,8 +213,8 @@ TEST(HoteAssailli, IlNeTombePasNAttendPasSonJoueurEtLeVraiInviteJoue) {
     ASSERT_TRUE(std::regex_search(ecran, trouve, std::regex("puis le code ([0-9]{6})\\.\n"))) << ecran;
     const std::string code = trouve[1];
 
-    // Avant l'invité : des invités hostiles qui ont le code, chacun coupé sans
-    // que l'écran de l'hôte ne bouge, la place rendue au suivant.
+    // Avant l'invité : des invités hostiles qui ont le code, chacun coupé sans que l'écran de
+    // l'hôte ne bouge, la place rendue au suivant.
     const std::vector<invite_hostile> avec_le_code = {
         {"une réponse au-delà de sa borne",
          [](std::uint32_t n) {
@@ -236,9 +251,8 @@ TEST(HoteAssailli, IlNeTombePasNAttendPasSonJoueurEtLeVraiInviteJoue) {
     }
     EXPECT_EQ(ecran, hote.vu());
 
-    // Une vague sans le code, des centaines de connexions muettes gardées
-    // ouvertes : le vrai invité entre quand même, au plus tard quand les muettes
-    // sont fermées faute de code.
+    // Une vague sans le code, des centaines de connexions muettes gardées ouvertes : le vrai
+    // invité entre quand même, au plus tard quand les muettes sont fermées faute de code.
     const auto debut = horloge::now();
     std::vector<std::unique_ptr<pair_brut>> foule = assaillir(port, code, 300);
     jeu_lance invite(dossier / "invite", {"--rejoindre", "127.0.0.1:" + std::to_string(port)});
@@ -250,15 +264,9 @@ TEST(HoteAssailli, IlNeTombePasNAttendPasSonJoueurEtLeVraiInviteJoue) {
     foule.clear();
     EXPECT_EQ(ecran, hote.vu().substr(0, ecran.size()));
 
-    // Pendant la partie, des vagues sans fin et un second vrai invité : le joueur
-    // de l'hôte voit chacun de ses écrans aussitôt sa réponse donnée.
-    std::atomic<bool> fini{false};
-    std::thread assaut([&] {
-        while (!fini) {
-            const auto vague = assaillir(port, code, 100);
-            std::this_thread::sleep_for(milliseconds(50));
-        }
-    });
+    // Pendant la partie, des vagues sans fin et un second vrai invité : le joueur de l'hôte voit
+    // chacun de ses écrans aussitôt sa réponse donnée.
+    const assaut_continu assaut(port, code);
     auto second = std::async(std::launch::async, [&] {
         return lancer_jeu(dossier / "second", code + "\n", branchement::tubes,
                           {"--rejoindre", "127.0.0.1:" + std::to_string(port)});
@@ -278,8 +286,6 @@ TEST(HoteAssailli, IlNeTombePasNAttendPasSonJoueurEtLeVraiInviteJoue) {
     EXPECT_EQ("bataille-navale: cette partie a déjà son second joueur\n", r2.erreurs);
     EXPECT_EQ(0, invite.finir(seconds(30))) << invite.vu() << invite.erreurs;
     EXPECT_EQ(0, hote.finir(seconds(10))) << hote.vu() << hote.erreurs;
-    fini = true;
-    assaut.join();
     EXPECT_TRUE(finit_par_l_arret(hote.sortie));
     EXPECT_TRUE(finit_par_l_arret(invite.sortie));
     EXPECT_NE(std::string::npos, hote.sortie.find("\n        Bob a tiré en 8 8 : Dans l'eau !!\n")) << hote.sortie;
