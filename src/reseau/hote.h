@@ -29,9 +29,9 @@ protected:
 };
 
 struct invite_distant final : console_distante {
-    // hote : le port ouvert ; ici : la console du joueur 1, où l'hôte dit comment le rejoindre
+    // h : le port ouvert ; locale : la console du joueur 1, où l'hôte dit comment le rejoindre
     // et quand la liaison se coupe.
-    invite_distant(hote_reseau& hote, console& ici);
+    invite_distant(hote_reseau& h, console& locale);
     invite_distant(const invite_distant&) = delete;
     invite_distant& operator=(const invite_distant&) = delete;
     ~invite_distant() = default;
@@ -45,7 +45,7 @@ struct invite_distant final : console_distante {
     lecture entier(int& variable) override;
     lecture mot(char (&tampon)[TAILLE_PSEUDO]) override;
     void accueillir() override;
-    bool garder(std::string_view pseudo) override;
+    bool garder(std::string_view nom) override;
     void arreter() override;
 
 private:
