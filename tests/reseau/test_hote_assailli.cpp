@@ -17,7 +17,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,10 +207,10 @@ TEST(HoteAssailli, IlNeTombePasNAttendPasSonJoueurEtLeVraiInviteJoue) {
     hote.ecrire("Alice\n");
     ASSERT_TRUE(hote.attendre("puis le code ", seconds(10))) << hote.vu() << hote.erreurs;
     ASSERT_TRUE(hote.attendre(".\n", seconds(2), hote.vu().find("puis le code "))) << hote.vu();
-    std::smatch trouve;
     const std::string ecran = hote.vu();
-    ASSERT_TRUE(std::regex_search(ecran, trouve, std::regex("puis le code ([0-9]{6})\\.\n"))) << ecran;
-    const std::string code = trouve[1];
+    const std::string code = ecran.substr(ecran.find("puis le code ") + 13, CHIFFRES_DU_CODE);
+    ASSERT_EQ(std::string::npos, code.find_first_not_of("0123456789")) << ecran;
+    ASSERT_NE(std::string::npos, ecran.find("puis le code " + code + ".\n")) << ecran;
 
     // Avant l'invité : des invités hostiles qui ont le code, chacun coupé sans que l'écran de
     // l'hôte ne bouge, la place rendue au suivant.
