@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Étape de robustesse : analyse statique de src/ (clang-tidy, cppcheck), tous les
-# tests sous AddressSanitizer et UndefinedBehaviorSanitizer, puis le fuzzeur des
-# parties entières et celui des messages du jeu à deux machines, une minute chacun. La moindre trouvaille fait échouer l'étape.
+# tests sous AddressSanitizer et UndefinedBehaviorSanitizer, une coupure du réseau de 30 s entre
+# l'hôte et l'invité (deux espaces de noms réseau, nftables), puis le fuzzeur des parties entières
+# et celui des messages du jeu à deux machines, une minute chacun. La moindre trouvaille fait
+# échouer l'étape.
 #
 #   bash .ci/etapes/30-robustesse.sh
 #   BATAILLE_NAVALE_FUZZ_SECONDES=300 bash .ci/etapes/30-robustesse.sh   # fuzzer plus longtemps
@@ -11,9 +13,10 @@ source .ci/commun.sh
 debut=$(date +%s)
 
 # Les outils : Clang et sa bibliothèque libFuzzer, les analyseurs, GoogleTest, strace pour les
-# tests qui suivent les appels système, groff et man pour la page de manuel.
+# tests qui suivent les appels système, groff et man pour la page de manuel, ip, nft et python3
+# pour la coupure du réseau.
 installer_si_manque cmake g++ libasio-dev clang-14 libclang-rt-14-dev clang-tidy-14 cppcheck libgtest-dev strace groff-base \
-  man-db
+  man-db iproute2:ip nftables:nft python3:python3
 
 echo "--- analyse statique : clang-tidy (règles dans .clang-tidy)"
 cmake --preset analyse > /dev/null
@@ -39,6 +42,11 @@ echo "cppcheck : ${#sources[@]} fichiers, rien à signaler"
 
 echo "--- tous les tests sous AddressSanitizer et UndefinedBehaviorSanitizer"
 cmake --workflow --preset asan-ubsan || echec "un test échoue sous les sanitizers"
+
+echo "--- une coupure du réseau de 30 s entre l'hôte et l'invité, le jeu sous les sanitizers"
+# Sous root (l'intégration continue) : ni l'espace de noms ni nftables ne manquent, 77 est un échec.
+python3 tests/robustesse/partition_reseau.py build-asan/bataille-navale ||
+  echec "la coupure du réseau n'est pas vue ou la partie ne reprend pas (voir ci-dessus)"
 
 echo "--- fuzzeur des parties entières"
 cmake --preset fuzz > /dev/null

@@ -63,10 +63,10 @@ void invite_distant::effacer() {
 
 void invite_distant::accueillir() {
     ecrire(ici, textes::ATTENTE_DU_SECOND_JOUEUR);
-    const std::string port = std::to_string(port_d_ecoute(hote));
+    const std::string port = ":" + std::to_string(port_d_ecoute(hote));
     std::vector<std::string> adresses = adresses_de_la_machine();
     if (adresses.empty()) adresses.push_back(nom_de_la_machine());
-    for (std::string& adresse : adresses) ecrire(ici, textes::COMMANDE_POUR_REJOINDRE, adresse.append(":").append(port));
+    for (const std::string& adresse : adresses) ecrire(ici, textes::COMMANDE_POUR_REJOINDRE, adresse + port);
     ecrire(ici, textes::PUIS_LE_CODE, code_de_la_partie(hote));
     ici.sortie.flush();
     lien = attendre_invite(hote);

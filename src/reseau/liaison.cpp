@@ -364,7 +364,8 @@ void lire(const std::shared_ptr<liaison>& l) {
 
 void accepter(hote_reseau& h, tcp::acceptor& ecoute) {
     ecoute.async_accept([&h, &ecoute](const asio::error_code& erreur, tcp::socket socket) {
-        if (erreur == asio::error::operation_aborted) return;
+        // Une connexion acceptée juste avant la fermeture : l'hôte se ferme, elle aussi.
+        if (erreur == asio::error::operation_aborted || !ecoute.is_open()) return;
         if (!erreur) {
             auto l = std::make_shared<liaison>(h.fil, cote::hote);
             l->socket = std::move(socket);
@@ -417,7 +418,9 @@ std::unique_ptr<hote_reseau, void (*)(hote_reseau*)> ouvrir_hote(int port, std::
             h->controle.cancel();
             if (const std::shared_ptr<liaison> l = h->en_jeu.lock()) l->place_chez = nullptr;
             while (!h->en_attente.empty()) rompre(*h->en_attente.front());
-            fait.set_value();
+            // Ce qui attendait déjà son tour sur le fil passe avant : rien ne trouvera l'hôte
+            // détruit.
+            asio::post(h->fil->io, [&fait] { fait.set_value(); });
         });
         fait.get_future().wait();
         const std::shared_ptr<fil_reseau> fil = h->fil;

@@ -127,35 +127,49 @@ struct cas_d_echec {
     const char* nom;
     std::function<void(pair_brut&, std::string&)> script;
     std::string erreurs;
+    // Après la demande du code : rien d'un message refusé n'est montré. Sans objet quand l'hôte
+    // disparaît : ce qu'il a envoyé juste avant peut ne pas l'être.
+    const char* sortie;
 };
+
+// Après un message qui doit couper : l'arrêt, que seul un invité qui ne l'a pas refusé montrerait,
+// puis la connexion ouverte jusqu'à ce que l'invité la ferme.
+void attendre_sa_fin(pair_brut& p) {
+    p.ecrire(composer_message(sorte_message::arret));
+    message m;
+    while (p.lire(m)) {
+    }
+}
 
 TEST(Invite, CeQuiEmpecheDeJouerEstDitSurLaSortieDErreurAvecLeStatut1) {
     const std::vector<cas_d_echec> cas = {
         {"la partie a déjà son second joueur",
          [](pair_brut& p, std::string&) { p.ecrire(composer_message(sorte_message::complet)); },
-         "bataille-navale: cette partie a déjà son second joueur\n"},
+         "bataille-navale: cette partie a déjà son second joueur\n", ""},
         {"une autre version",
          [](pair_brut& p, std::string&) { p.ecrire(composer_message(sorte_message::version, "\x09")); },
          "bataille-navale: l'hôte joue une autre version du jeu à deux machines (la sienne : 9) ; prenez la "
-         "même version des deux côtés\n"},
+         "même version des deux côtés\n", ""},
         {"l'hôte disparaît",
          [](pair_brut& p, std::string&) {
              p.ecrire(composer_message(sorte_message::accueil));
              p.ecrire(composer_message(sorte_message::ecrire, "avant"));
          },
-         "bataille-navale: la liaison avec l'hôte est coupée\n"},
+         "bataille-navale: la liaison avec l'hôte est coupée\n", nullptr},
         {"un écran au-delà de la borne",
          [](pair_brut& p, std::string&) {
              p.ecrire(composer_message(sorte_message::accueil));
              p.ecrire(composer_message(sorte_message::ecrire, std::string(ECRAN_MAX + 1, 'x')));
+             attendre_sa_fin(p);
          },
-         "bataille-navale: la liaison avec l'hôte est coupée\n"},
+         "bataille-navale: la liaison avec l'hôte est coupée\n", ""},
         {"une question inconnue",
          [](pair_brut& p, std::string&) {
              p.ecrire(composer_message(sorte_message::accueil));
              p.ecrire(composer_message(sorte_message::question, std::string("\0\0\0\1\7", 5)));
+             attendre_sa_fin(p);
          },
-         "bataille-navale: la liaison avec l'hôte est coupée\n"},
+         "bataille-navale: la liaison avec l'hôte est coupée\n", ""},
     };
     for (const cas_d_echec& c : cas) {
         resultat r;
@@ -166,6 +180,9 @@ TEST(Invite, CeQuiEmpecheDeJouerEstDitSurLaSortieDErreurAvecLeStatut1) {
         EXPECT_EQ(1, r.code) << c.nom;
         EXPECT_EQ(erreurs_sur_la_cible(c.erreurs), r.erreurs) << c.nom;
         EXPECT_EQ(std::string::npos, r.sortie.find("STOPPEE")) << c.nom;
+        if (c.sortie != nullptr) {
+            EXPECT_EQ(sortie_sur_la_cible(std::string("Code de la partie : ") + c.sortie), r.sortie) << c.nom;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -140,6 +141,26 @@ TEST(Liaison, DesCentainesDeConnexionsALaFoisNeGardentPasLeVraiInviteDehors) {
     }
     EXPECT_EQ(jonction::acceptee, t.resultat);
     EXPECT_LE(horloge::now() - debut, std::chrono::seconds(CODE_ATTENDU_SECONDES + 2));
+}
+
+TEST(Liaison, LHoteSeFermePendantQuUneFouleSeConnecte) {
+    // Des connexions acceptées juste avant la fermeture des écoutes ne doivent trouver ni un
+    // hôte détruit ni une écoute fermée à réarmer.
+    for (int essai = 0; essai < 20; ++essai) {
+        auto hote = std::make_unique<hote_d_essai>();
+        ASSERT_NE(nullptr, hote->h) << hote->raison;
+        const int port = hote->port();
+        std::atomic<bool> fini{false};
+        std::thread foule([&] {
+            while (!fini) pair_brut p(port);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto debut = horloge::now();
+        hote.reset();
+        EXPECT_LE(horloge::now() - debut, std::chrono::seconds(2));
+        fini = true;
+        foule.join();
+    }
 }
 
 TEST(Liaison, LesSignesDeVieCirculentEtLeSilenceCoupe) {
