@@ -563,9 +563,12 @@ void envoyer_et_fermer(liaison& l, std::string octets) {
     asio::post(l.fil->io, [p = l.shared_from_this(), octets = std::move(octets)]() mutable {
         repondre_et_fermer(p, std::move(octets));
     });
-    // Un autre côté qui ne lit plus ne retient pas la fin du processus.
-    std::unique_lock<std::mutex> garde(l.verrou);
-    l.signal.wait_for(garde, std::chrono::seconds(SIGNE_DE_VIE_SECONDES), [&] { return l.coupee; });
+    {
+        // Un autre côté qui ne lit plus ne retient pas la fin du processus.
+        std::unique_lock<std::mutex> garde(l.verrou);
+        l.signal.wait_for(garde, std::chrono::seconds(SIGNE_DE_VIE_SECONDES), [&] { return l.coupee; });
+    }
+    couper(l);
 }
 
 bool recevoir(liaison& l, message& m) {
@@ -617,7 +620,9 @@ void couper(liaison& l) {
     std::promise<void> fait;
     asio::post(l.fil->io, [&] {
         rompre(l);
-        fait.set_value();
+        // Ses gestionnaires annulés passent avant : aucun ne la retient plus, et son fil finit
+        // sur celui du jeu, pas sur un fil détaché que la fin du processus prendrait de vitesse.
+        asio::post(l.fil->io, [&fait] { fait.set_value(); });
     });
     fait.get_future().wait();
 }
