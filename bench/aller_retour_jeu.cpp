@@ -30,14 +30,8 @@
 #include <string>
 #include <vector>
 
-#ifndef JEU_CONSTRUIT
-#define JEU_CONSTRUIT "bataille-navale"
-#endif
-
 namespace {
 
-const std::string PLACEMENTS_J1 = "1 1\n1 2\n3 1\n3 2\n3 3\n5 2\n5 3\n5 4\n5 5\n";
-const std::string PLACEMENTS_J2 = "8 7\n8 8\n2 6\n3 6\n4 6\n6 1\n6 2\n6 3\n6 4\n";
 // Les tirs du joueur 1 : ses deux premiers tours (le second tour du joueur 2 ne finit jamais).
 const std::string TIRS_J1 = "4 4\n4 5\n";
 constexpr std::string_view TIR_DU_J2 = "Tir JOUEUR Bea\n";
@@ -207,9 +201,9 @@ int main(int argc, char** argv) {
     // Sur deux machines.
     const std::string dossier = banc::dossier_neuf();
     const std::string erreurs = dossier + "/erreurs";
-    banc::hote_lance h = banc::heberger(jeu, dossier, "Ana\n0\n" + PLACEMENTS_J1 + TIRS_J1 + "99 99\n", erreurs);
+    banc::hote_lance h = banc::heberger(jeu, dossier, "Ana\n0\n" + banc::PLACEMENTS_J1 + TIRS_J1 + "99 99\n", erreurs);
     banc::processus invite = banc::lancer({jeu, "--rejoindre", "127.0.0.1:" + std::to_string(h.port)}, dossier, erreurs);
-    banc::ecrire(invite, h.code + "\nBea\n" + PLACEMENTS_J2);
+    banc::ecrire(invite, h.code + "\nBea\n" + banc::PLACEMENTS_J2);
     mesures reseau;
     if (!mesurer(invite, reponses, reseau, "")) {
         std::fprintf(stderr, "aller_retour_jeu : l'invité n'a pas montré la question attendue (dossier %s)\n",
@@ -224,7 +218,7 @@ int main(int argc, char** argv) {
     // flottes, le premier tir du joueur 1 ; puis les mêmes réponses du joueur 2.
     const std::string dossier_clavier = banc::dossier_neuf();
     banc::processus clavier = banc::lancer({jeu}, dossier_clavier, erreurs);
-    banc::ecrire(clavier, "0\nAna\nBea\n0\n" + PLACEMENTS_J1 + PLACEMENTS_J2 + "4 4\n");
+    banc::ecrire(clavier, "0\nAna\nBea\n0\n" + banc::PLACEMENTS_J1 + banc::PLACEMENTS_J2 + "4 4\n");
     mesures un_clavier;
     const bool mesure = mesurer(clavier, reponses, un_clavier, "4 5\n");
     if (!mesure) {

@@ -29,14 +29,8 @@
 #include <string>
 #include <vector>
 
-#ifndef JEU_CONSTRUIT
-#define JEU_CONSTRUIT "bataille-navale"
-#endif
-
 namespace {
 
-const std::string PLACEMENTS_J1 = "1 1\n1 2\n3 1\n3 2\n3 3\n5 2\n5 3\n5 4\n5 5\n";
-const std::string PLACEMENTS_J2 = "8 7\n8 8\n2 6\n3 6\n4 6\n6 1\n6 2\n6 3\n6 4\n";
 constexpr std::string_view PARTIE_STOPPEE = "\n        PARTIE STOPPEE\n";
 
 std::string tir(int i) { return std::to_string(i / 8 + 1) + " " + std::to_string(i % 8 + 1) + "\n"; }
@@ -47,9 +41,9 @@ struct entrees {
 
 entrees composer_entrees() {
     entrees e;
-    e.hote = "Ana\n0\n" + PLACEMENTS_J1;
-    e.invite = "Bea\n" + PLACEMENTS_J2;
-    e.clavier = "0\nAna\nBea\n0\n" + PLACEMENTS_J1 + PLACEMENTS_J2;
+    e.hote = "Ana\n0\n" + banc::PLACEMENTS_J1;
+    e.invite = "Bea\n" + banc::PLACEMENTS_J2;
+    e.clavier = "0\nAna\nBea\n0\n" + banc::PLACEMENTS_J1 + banc::PLACEMENTS_J2;
     for (int i = 0; i < 64; ++i) {
         e.hote += tir(i);
         e.invite += tir(63 - i);

@@ -20,7 +20,15 @@
 #include <string_view>
 #include <vector>
 
+#ifndef JEU_CONSTRUIT
+#define JEU_CONSTRUIT "bataille-navale"
+#endif
+
 namespace banc {
+
+// Les flottes des deux joueurs, les mêmes dans chaque banc.
+inline const std::string PLACEMENTS_J1 = "1 1\n1 2\n3 1\n3 2\n3 3\n5 2\n5 3\n5 4\n5 5\n";
+inline const std::string PLACEMENTS_J2 = "8 7\n8 8\n2 6\n3 6\n4 6\n6 1\n6 2\n6 3\n6 4\n";
 
 using horloge = std::chrono::steady_clock;
 
@@ -30,40 +38,6 @@ struct processus {
     int sortie = -1;  // ce que le jeu écrit, lu ici
     std::string lu;   // toute sa sortie jusqu'ici
 };
-
-// Lance argv dans le dossier donné ; sa sortie d'erreur va dans le fichier erreurs.
-inline processus lancer(const std::vector<std::string>& argv, const std::string& dossier,
-                        const std::string& erreurs) {
-    int vers_lui[2];
-    int de_lui[2];
-    if (pipe2(vers_lui, O_CLOEXEC) != 0 || pipe2(de_lui, O_CLOEXEC) != 0) {
-        std::perror("pipe2");
-        std::exit(1);
-    }
-    processus p;
-    p.pid = fork();
-    if (p.pid < 0) {
-        std::perror("fork");
-        std::exit(1);
-    }
-    if (p.pid == 0) {
-        dup2(vers_lui[0], 0);
-        dup2(de_lui[1], 1);
-        const int fd = open(erreurs.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) dup2(fd, 2);
-        if (chdir(dossier.c_str()) != 0) _exit(126);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(vers_lui[0]);
-    close(de_lui[1]);
-    p.entree = vers_lui[1];
-    p.sortie = de_lui[0];
-    return p;
-}
 
 // Lance une fonction dans un processus fils, son entrée et sa sortie sur des tubes ; le fils
 // finit avec ce qu'elle rend.
@@ -96,6 +70,21 @@ processus lancer_fonction(F fonction) {
     p.entree = vers_lui[1];
     p.sortie = de_lui[0];
     return p;
+}
+
+// Lance argv dans le dossier donné ; sa sortie d'erreur va dans le fichier erreurs.
+inline processus lancer(const std::vector<std::string>& argv, const std::string& dossier,
+                        const std::string& erreurs) {
+    return lancer_fonction([&] {
+        const int fd = open(erreurs.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd >= 0) dup2(fd, 2);
+        if (chdir(dossier.c_str()) != 0) return 126;
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        return 127;
+    });
 }
 
 inline void ecrire(const processus& p, std::string_view octets) {
