@@ -79,7 +79,7 @@ int servir(console& c, liaison& l, void (*remettre_terminal)()) {
                 effacer_ecran(c);
                 break;
             case sorte_message::question:
-                lecture_en_cours(l, true);
+                if (!lecture_en_cours(l, true)) break;  // coupée : recevoir le dira
                 envoyer(l, repondre(c, lire_question(m.corps)));
                 lecture_en_cours(l, false);
                 break;

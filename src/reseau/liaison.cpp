@@ -175,15 +175,16 @@ void rompre(liaison& l) {
         l.place_chez->invite_en_jeu = false;
         l.place_chez = nullptr;
     }
-    // Avant que le fil du jeu ne l'apprenne : la ligne n'est écrite qu'une fois.
-    if (!l.ligne_de_coupure.empty()) {
-        if (l.avant_de_finir != nullptr) l.avant_de_finir();
-        std::fwrite(l.ligne_de_coupure.data(), 1, l.ligne_de_coupure.size(), stderr);
-        std::fflush(stderr);
-        std::_Exit(l.statut_de_coupure);
-    }
     {
         const std::lock_guard<std::mutex> garde(l.verrou);
+        // Le joueur tape : il l'apprend sans finir sa ligne. Sinon le fil du jeu montre d'abord
+        // ce qui était arrivé, puis le dit lui-même.
+        if (!l.ligne_de_coupure.empty() && l.lecture_en_cours) {
+            if (l.avant_de_finir != nullptr) l.avant_de_finir();
+            std::fwrite(l.ligne_de_coupure.data(), 1, l.ligne_de_coupure.size(), stderr);
+            std::fflush(stderr);
+            std::_Exit(l.statut_de_coupure);
+        }
         l.coupee = true;
     }
     l.signal.notify_all();
@@ -581,9 +582,10 @@ bool recevoir(liaison& l, message& m) {
     return true;
 }
 
-void lecture_en_cours(liaison& l, bool en_cours) {
+bool lecture_en_cours(liaison& l, bool en_cours) {
     const std::lock_guard<std::mutex> garde(l.verrou);
-    l.lecture_en_cours = en_cours;
+    l.lecture_en_cours = en_cours && !l.coupee;
+    return !l.coupee;
 }
 
 void finir_a_la_coupure(liaison& l, std::string ligne, int statut, std::string texte_d_arret,

@@ -50,14 +50,16 @@ void envoyer_et_fermer(liaison& l, std::string octets);
 // (malformé, fermé, ou SILENCE_MAX_SECONDES sans rien reçu).
 bool recevoir(liaison& l, message& m);
 bool est_coupee(liaison& l);
-// Chez l'invité. Dès que la liaison se coupe, même pendant que le joueur tape, avant_de_finir
-// est appelée (elle remet le terminal), la ligne est écrite sur la sortie d'erreur et le
-// processus finit avec ce statut ; un arrêt reçu de l'autre côté lève cette consigne. Reçu
-// pendant une lecture (lecture_en_cours), l'arrêt écrit texte_d_arret sur la sortie standard
-// et finit avec 0 ; reçu entre deux, il est rendu au jeu comme tout message.
+// Chez l'invité. Si la liaison se coupe pendant que le joueur tape (lecture_en_cours),
+// avant_de_finir est appelée (elle remet le terminal), la ligne est écrite sur la sortie
+// d'erreur et le processus finit avec ce statut, sans attendre sa réponse ; entre deux
+// lectures, recevoir rend d'abord ce qui était arrivé, puis faux. Un arrêt reçu de l'autre
+// côté lève cette consigne : pendant une lecture, il écrit texte_d_arret sur la sortie
+// standard et finit avec 0 ; entre deux, il est rendu au jeu comme tout message.
 void finir_a_la_coupure(liaison& l, std::string ligne, int statut, std::string texte_d_arret,
                         void (*avant_de_finir)());
-void lecture_en_cours(liaison& l, bool en_cours);
+// Faux si la liaison est déjà coupée : la lecture n'a plus lieu d'être.
+bool lecture_en_cours(liaison& l, bool en_cours);
 void couper(liaison& l);
 // Un signal d'arrêt de ce processus sera dit à l'autre côté de cette liaison (POSIX).
 void prevenir_a_l_arret(liaison& l);

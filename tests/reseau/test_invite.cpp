@@ -141,6 +141,13 @@ void attendre_sa_fin(pair_brut& p) {
     }
 }
 
+const std::string ECRAN_LONG(ECRAN_MAX, 'a');
+const std::string ECRAN_LONG_HUIT_FOIS = [] {
+    std::string huit;
+    for (int i = 0; i < 8; ++i) huit += ECRAN_LONG;
+    return huit;
+}();
+
 TEST(Invite, CeQuiEmpecheDeJouerEstDitSurLaSortieDErreurAvecLeStatut1) {
     const std::vector<cas_d_echec> cas = {
         {"la partie a déjà son second joueur",
@@ -150,12 +157,13 @@ TEST(Invite, CeQuiEmpecheDeJouerEstDitSurLaSortieDErreurAvecLeStatut1) {
          [](pair_brut& p, std::string&) { p.ecrire(composer_message(sorte_message::version, "\x09")); },
          "bataille-navale: l'hôte joue une autre version du jeu à deux machines (la sienne : 9) ; prenez la "
          "même version des deux côtés\n", ""},
+        // Ce qui est arrivé avant la coupure est montré avant elle, même un long écran.
         {"l'hôte disparaît",
          [](pair_brut& p, std::string&) {
              p.ecrire(composer_message(sorte_message::accueil));
-             p.ecrire(composer_message(sorte_message::ecrire, "avant"));
+             for (int i = 0; i < 8; ++i) p.ecrire(composer_message(sorte_message::ecrire, ECRAN_LONG));
          },
-         "bataille-navale: la liaison avec l'hôte est coupée\n", nullptr},
+         "bataille-navale: la liaison avec l'hôte est coupée\n", ECRAN_LONG_HUIT_FOIS.c_str()},
         {"un écran au-delà de la borne",
          [](pair_brut& p, std::string&) {
              p.ecrire(composer_message(sorte_message::accueil));
