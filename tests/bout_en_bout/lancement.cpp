@@ -108,6 +108,8 @@ std::string sortie_sur_la_cible(const std::string& attendu) {
     return cible_windows() ? en_crlf(en_page_850(attendu)) : attendu;
 }
 
+std::string entree_sur_la_cible(const std::string& tape) { return cible_windows() ? en_page_850(tape) : tape; }
+
 std::string sortie_du_cas(const std::filesystem::path& cas) {
     const std::filesystem::path windows = cas / "sortie_windows";
     if (cible_windows() && std::filesystem::exists(windows)) return en_crlf(lire_fichier(windows));

@@ -26,6 +26,10 @@ bool cible_windows();
 // accentuée son code de la page 850.
 std::string sortie_sur_la_cible(const std::string& attendu);
 
+// Ce qu'un joueur tape, écrit en UTF-8, tel que la cible le lit d'un tube : sous Windows,
+// chaque lettre accentuée en son code de la page 850.
+std::string entree_sur_la_cible(const std::string& tape);
+
 // L'écran attendu du cas (le dossier d'un cas de bout en bout) sur la cible : « sortie »
 // passée par sortie_sur_la_cible(), ou sous Windows « sortie_windows » quand le cas en a
 // une : les octets de la console en page 850, fins de ligne LF, pour un écran que la page 850

@@ -91,7 +91,8 @@ TEST(Invite, UnePartieVueDeLInviteSeulCeQueLeTerminalMontrePasse) {
             p.ecrire(composer_message(sorte_message::ecrire, std::string(ECRAN_MAX, '\033')));
             p.ecrire(composer_message(sorte_message::arret));
         });
-        r = rejoindre(h, "111111\n" + std::string(CODE) + "\nZoé et le reste\n5 abc\n");
+        // Tapé dans l'encodage de la cible, le pseudonyme arrive en UTF-8 chez l'hôte.
+        r = rejoindre(h, entree_sur_la_cible("111111\n" + std::string(CODE) + "\nZoé et le reste\n5 abc\n"));
         journal = h.journal;
     }
     EXPECT_EQ(0, r.code);
