@@ -29,10 +29,23 @@ invite_distant::invite_distant(hote_reseau& h, console& locale)
 
 namespace {
 
-// Un écran plus grand qu'un message part en plusieurs.
+bool suite_utf8(char octet) { return (static_cast<unsigned char>(octet) & 0xC0) == 0x80; }
+
+// Le début du caractère UTF-8 où tombe la position, pour ne jamais en couper un en deux.
+std::size_t debut_de_caractere(std::string_view texte, std::size_t position) {
+    for (int recul = 0; recul < 3 && position > 0 && position < texte.size() && suite_utf8(texte[position]); ++recul) {
+        --position;
+    }
+    return position;
+}
+
+// Un écran plus grand qu'un message part en plusieurs, coupés entre deux caractères.
 void ajouter_ecrit(std::string& messages, std::string_view texte) {
-    for (std::size_t debut = 0; debut < texte.size(); debut += ECRAN_MAX) {
-        messages += composer_message(sorte_message::ecrire, texte.substr(debut, ECRAN_MAX));
+    for (std::size_t debut = 0; debut < texte.size();) {
+        std::size_t fin = debut + ECRAN_MAX;
+        if (fin < texte.size()) fin = debut_de_caractere(texte, fin);
+        messages += composer_message(sorte_message::ecrire, texte.substr(debut, fin - debut));
+        debut = fin;
     }
 }
 
@@ -42,7 +55,12 @@ void invite_distant::envoyer_texte() {
     if (tampon.texte.empty()) return;
     depuis_effacement += tampon.texte;
     // Au-delà de la borne, ce qui est gardé pour un retour est la fin de l'écran.
-    if (depuis_effacement.size() > ECRAN_MAX) depuis_effacement.erase(0, depuis_effacement.size() - ECRAN_MAX);
+    if (depuis_effacement.size() > ECRAN_MAX) {
+        const std::size_t trop = depuis_effacement.size() - ECRAN_MAX;
+        std::size_t debut = trop;
+        while (debut < depuis_effacement.size() && debut - trop < 3 && suite_utf8(depuis_effacement[debut])) ++debut;
+        depuis_effacement.erase(0, debut);
+    }
     ajouter_ecrit(a_envoyer, tampon.texte);
     tampon.texte.clear();
 }

@@ -143,3 +143,21 @@ TEST_F(partie_hebergee, UnInviteQuiEnvoieSansFinEstCoupeSansQueLaFileNeGrandisse
 }
 
 }  // namespace
+
+namespace {
+
+// Un écran plus grand qu'un message est coupé entre deux caractères, jamais dans un « é ».
+TEST_F(partie_hebergee, UnLongEcranPartEnMessagesCoupesEntreDeuxCaracteres) {
+    std::shared_ptr<liaison> bea = accueillir_bea(*this);
+    const std::string avant(ECRAN_MAX - 1, 'a');
+    ecrire(la_sienne(), avant + "\xC3\xA9" "b");
+    auto pause = std::async(std::launch::async, [&] { pause_console(la_sienne()); });
+    EXPECT_EQ(avant, recu(*bea).corps);
+    EXPECT_EQ("\xC3\xA9" "b", recu(*bea).corps);
+    const message q = recu(*bea);
+    ASSERT_EQ(sorte_message::question, q.sorte);
+    envoyer(*bea, message_reponse(lire_question(q.corps).numero, issue::valeur, ""));
+    pause.get();
+}
+
+}  // namespace
