@@ -33,10 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # La première ligne (le résumé) vient de CPACK_PACKAGE_DESCRIPTION_SUMMARY.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Une bataille navale en français, à deux joueurs sur un même clavier ou chacun
-sur sa machine par le réseau, ou seul contre l'ordinateur. Chaque camp place trois navires sur une grille de 8 × 8
-cases, puis les joueurs tirent à tour de rôle en tapant les coordonnées des
-cases visées. La partie est enregistrée dans le dossier courant après chaque
-échange de tirs et peut être reprise plus tard.
+sur sa machine par le réseau, ou seul contre l'ordinateur. Chaque camp place
+trois navires sur une grille de 8 × 8 cases, puis les joueurs tirent à tour de
+rôle en tapant les coordonnées des cases visées. La partie est enregistrée dans
+le dossier courant après chaque échange de tirs et peut être reprise plus tard.
 
 Les règles, la sauvegarde et la reprise sont décrites dans la page de manuel
 bataille-navale(6).")
